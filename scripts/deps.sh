@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The one list of Debian 12 packages Quimbleroo needs, and the one place that
+# installs them. The other scripts call it with the groups they need:
+#   scripts/deps.sh build        compile and run the game
+#   scripts/deps.sh build test   also build and run every test and benchmark
+#   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
+# It does nothing (and fast) when all is there; as root it installs what is
+# missing; otherwise it prints the apt-get line to run and fails.
+set -euo pipefail
+
+group_build=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  fonts-motoya-l-cedar # the font the game draws with; it has Japanese glyphs
+)
+group_test=(
+  libgtest-dev libgmock-dev          # googletest's binary packages
+  xvfb xauth xdotool x11-utils       # tests drive a real window on a virtual X
+  lame sox libsox-fmt-mp3            # make and inspect test clips (sox needs the plugin for mp3)
+  valgrind                           # the benchmark counts instructions
+  desktop-file-utils appstream       # checks of the desktop entry and metainfo
+  dpkg-dev file                      # packaging checks
+)
+group_voice=(espeak-ng sox lame)
+
+wanted=()
+for group in "${@:-build}"; do
+  case $group in
+    build) wanted+=("${group_build[@]}") ;;
+    test) wanted+=("${group_test[@]}") ;;
+    voice) wanted+=("${group_voice[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, voice)" >&2; exit 2 ;;
+  esac
+done
+
+# One dpkg-query for all of them: a package counts as present only when it is
+# fully installed ("ii"); unknown names print nothing, so they come out missing.
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+  awk '$1 == "ii" { print $2 }' || true)
+missing=()
+for pkg in "${wanted[@]}"; do
+  grep -qxF -- "$pkg" <<<"$installed" || missing+=("$pkg")
+done
+# Drop duplicates (sox and lame are in two groups) but keep the order.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk 'NF && !seen[$0]++')
+((${#missing[@]} == 0)) && exit 0
+
+install=(install -y --no-install-recommends "${missing[@]}")
+if ((EUID != 0)); then
+  echo "deps.sh: missing Debian packages; install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get ${install[*]}" >&2
+  exit 1
+fi
+echo "deps.sh: installing ${missing[*]}" >&2
+apt-get -q update
+DEBIAN_FRONTEND=noninteractive apt-get -q "${install[@]}"
