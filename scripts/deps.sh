@@ -21,7 +21,7 @@ group_test=(
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
   dpkg-dev file                      # packaging checks
 )
-group_voice=(espeak-ng sox lame)
+group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 
 wanted=()
 for group in "${@:-build}"; do
