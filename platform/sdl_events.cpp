@@ -1,0 +1,107 @@
+// Window events and input. The game polls once a frame; while the window is
+// not in use the kit holds it in ProcessMessage instead of drawing unseen.
+#include "platform/sdl_frame_clock.h"
+#include "platform/sdl_kit_state.h"
+
+namespace {
+
+bool IsActive(const KitInput& input) {
+  return input.hasFocus && input.visible;
+}
+
+// Buttons held when the window goes out of use would never see their release.
+void Deactivate(KitInput& input) {
+  input.mouseButtons = 0;
+  input.escapeDown = false;
+}
+
+void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      input.closed = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      input.hasFocus = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input.hasFocus = false;
+      Deactivate(input);
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      input.visible = false;
+      Deactivate(input);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      input.visible = true;
+      break;
+    default:
+      break;
+  }
+}
+
+int MouseButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return kMouseRight;
+    default:
+      return 0;
+  }
+}
+
+void HandleEvent(KitInput& input, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      input.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(input, event.window);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // A click that only brings the window back is not a move in the game.
+      if (IsActive(input)) input.mouseButtons |= MouseButtonBit(event.button.button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      input.mouseButtons &= ~MouseButtonBit(event.button.button);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        input.escapeDown = event.type == SDL_KEYDOWN && IsActive(input);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int ProcessMessage() {
+  KitState& kit = Kit();
+  if (kit.window == nullptr) return -1;
+  KitInput& input = kit.input;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
+  if (!IsActive(input) && !input.closed) {
+    // SDL_WaitEvent sleeps between events; nothing runs while the player is away.
+    while (!IsActive(input) && !input.closed && SDL_WaitEvent(&event) != 0) {
+      HandleEvent(input, event);
+    }
+    // The time away is not frames owed: pacing starts over from now.
+    FrameClockRestart();
+  }
+  return input.closed ? -1 : 0;
+}
+
+int GetMouseInput() {
+  return Kit().input.mouseButtons;
+}
+
+int CheckHitKey(int keyCode) {
+  return keyCode == kKeyEscape && Kit().input.escapeDown ? 1 : 0;
+}

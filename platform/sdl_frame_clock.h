@@ -1,0 +1,14 @@
+// The kit's 60 Hz frame clock. ScreenFlip waits on it after every present, and
+// ProcessMessage restarts it when the window becomes active again.
+//
+// It lives in its own translation unit on purpose: a benchmark links another
+// implementation of these two functions (unpaced, or scripted) in place of
+// sdl_frame_clock.cpp, so the shipped program carries no switch for it.
+#pragma once
+
+// Takes "now" as tick 0 of a fresh clock: the next wait ends one frame later.
+void FrameClockRestart();
+
+// Sleeps until the next tick of the clock. A caller that has fallen well behind
+// (a stall of several frames) gets a fresh origin instead of a burst of frames.
+void FrameClockWaitForNextTick();

@@ -1,0 +1,197 @@
+// The kit's start and end, its settings and the frame: window, renderer,
+// clearing, presenting and lines. Text, sound and events have files of their own.
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/sdl_frame_clock.h"
+#include "platform/sdl_kit_state.h"
+
+namespace {
+
+constexpr int kLargestWindowSide = 16384;
+
+KitState kitState;
+
+bool NamedInEnvironment(std::string_view driver) {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  std::string_view names = requested != nullptr ? requested : "";
+  while (!names.empty()) {
+    const std::string_view name = names.substr(0, names.find(','));
+    // SDL itself matches driver names without regard to case.
+    if (name.size() == driver.size() &&
+        strncasecmp(name.data(), driver.data(), driver.size()) == 0) {
+      return true;
+    }
+    names.remove_prefix(std::min(names.size(), name.size() + 1));
+  }
+  return false;
+}
+
+// With no X11 or Wayland display SDL quietly picks a driver that shows nothing,
+// and the game would run unseen. Only a caller who names such a driver in
+// SDL_VIDEODRIVER (the kit's own tests do) gets one.
+bool IsUnaskedInvisibleDriver(const char* driver) {
+  const std::string_view name = driver != nullptr ? driver : "";
+  return (name == "offscreen" || name == "dummy") && !NamedInEnvironment(name);
+}
+
+// nullptr once a visible video driver runs; else why there is none.
+const char* StartVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  if (IsUnaskedInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    return "no X11 or Wayland display answers (is DISPLAY or WAYLAND_DISPLAY set?)";
+  }
+  return nullptr;
+}
+
+bool IsReasonableSize(int width, int height) {
+  return width > 0 && height > 0 && width <= kLargestWindowSide && height <= kLargestWindowSide;
+}
+
+bool OpenWindow(KitState& kit) {
+  const KitSettings& settings = kit.settings;
+  if (!IsReasonableSize(settings.width, settings.height)) {
+    std::array<char, 64> size{};
+    std::snprintf(size.data(), size.size(), "bad size %dx%d", settings.width, settings.height);
+    KitReport("cannot open the window", size.data());
+    return false;
+  }
+  const Uint32 flags = SDL_WINDOW_SHOWN | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  kit.window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+  if (kit.window == nullptr) {
+    KitReport("cannot open the window", SDL_GetError());
+    return false;
+  }
+  // SDL picks the renderer (a GPU one where there is a GPU). No vsync: the
+  // frame clock paces the game the same with or without a display that syncs.
+  kit.renderer = SDL_CreateRenderer(kit.window, -1, 0);
+  if (kit.renderer == nullptr) {
+    KitReport("cannot open a renderer", SDL_GetError());
+    return false;
+  }
+  // Full screen keeps the game's coordinates; SDL scales them to the display.
+  if (!settings.windowed) SDL_RenderSetLogicalSize(kit.renderer, settings.width, settings.height);
+  return true;
+}
+
+void UseRenderColor(KitState& kit, KitColor color) {
+  if (kit.renderColorKnown && kit.renderColor == color) return;
+  const SDL_Color sdlColor = ToSdlColor(color);
+  SDL_SetRenderDrawColor(kit.renderer, sdlColor.r, sdlColor.g, sdlColor.b, sdlColor.a);
+  kit.renderColor = color;
+  kit.renderColorKnown = true;
+}
+
+}  // namespace
+
+KitState& Kit() {
+  return kitState;
+}
+
+void KitReport(const char* what, const char* cause) {
+  std::fprintf(stderr, "quimbleroo: %s: %s\n", what, cause);
+}
+
+int GetPrimaryScreenWidth() {
+  if (StartVideo() != nullptr) return 0;
+  SDL_DisplayMode mode{};
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
+}
+
+int SetGraphMode(int width, int height, int /*colorBits*/, int /*refreshRate*/) {
+  Kit().settings.width = width;
+  Kit().settings.height = height;
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  Kit().settings.windowed = windowed != 0;
+  return 0;
+}
+
+// The kit never writes a log file, so there is nothing to switch off.
+int SetOutApplicationLogValidFlag(int /*enabled*/) {
+  return 0;
+}
+
+int SetMainWindowText(const char* caption) {
+  Kit().settings.caption = caption != nullptr ? caption : "";
+  return 0;
+}
+
+int SetBackgroundColor(int red, int green, int blue) {
+  Kit().settings.background = GetColor(red, green, blue);
+  return 0;
+}
+
+int DxLib_Init() {
+  KitState& kit = Kit();
+  if (const char* problem = StartVideo()) {
+    KitReport("no display", problem);
+    DxLib_End();
+    return -1;
+  }
+  if (!OpenWindow(kit) || !TextOpen(kit)) {
+    DxLib_End();
+    return -1;
+  }
+  SoundOpen(kit);
+  FrameClockRestart();
+  return 0;
+}
+
+int DxLib_End() {
+  KitState& kit = Kit();
+  TextClose(kit);
+  SoundClose(kit);
+  if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
+  if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
+  SDL_Quit();
+  kit = KitState{};
+  return 0;
+}
+
+int SetDrawScreen(int screen) {
+  return screen == kBackScreen ? 0 : -1;
+}
+
+// Applies to textures made from now on; the kit's own text is never scaled.
+int SetDrawMode(int mode) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, mode == 1 ? "linear" : "nearest");
+  return 0;
+}
+
+// Only the whole screen is ever cleared; a clip rectangle is not supported.
+int ClearDrawScreen(const void* clipRect) {
+  KitState& kit = Kit();
+  if (kit.renderer == nullptr || clipRect != nullptr) return -1;
+  UseRenderColor(kit, kit.settings.background);
+  return SDL_RenderClear(kit.renderer) == 0 ? 0 : -1;
+}
+
+int ScreenFlip() {
+  KitState& kit = Kit();
+  if (kit.renderer == nullptr) return -1;
+  SDL_RenderPresent(kit.renderer);
+  FrameClockWaitForNextTick();
+  return 0;
+}
+
+KitColor GetColor(int red, int green, int blue) {
+  const auto channel = [](int value) { return static_cast<KitColor>(value & 0xFF); };
+  return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+// Lines are always one pixel wide; the game asks for no other thickness.
+int DrawLine(int x1, int y1, int x2, int y2, KitColor color, int /*thickness*/) {
+  KitState& kit = Kit();
+  if (kit.renderer == nullptr) return -1;
+  UseRenderColor(kit, color);
+  return SDL_RenderDrawLine(kit.renderer, x1, y1, x2, y2) == 0 ? 0 : -1;
+}

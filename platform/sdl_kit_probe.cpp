@@ -1,0 +1,123 @@
+#include "platform/sdl_kit_probe.h"
+
+#include "platform/sdl_kit_state.h"
+
+namespace {
+
+SDL_Event WindowEvent(SDL_WindowEventID id) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<Uint8>(id);
+  event.window.windowID = Kit().window != nullptr ? SDL_GetWindowID(Kit().window) : 0;
+  return event;
+}
+
+SDL_Event MouseEvent(Uint32 type, Uint8 button) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.button = button;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  return event;
+}
+
+SDL_Event EscapeEvent(Uint32 type) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  event.key.keysym.sym = SDLK_ESCAPE;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  return event;
+}
+
+SDL_Event EventFor(ProbeEvent event) {
+  switch (event) {
+    case ProbeEvent::kFocusLost:
+      return WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    case ProbeEvent::kFocusGained:
+      return WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    case ProbeEvent::kHidden:
+      return WindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    case ProbeEvent::kShown:
+      return WindowEvent(SDL_WINDOWEVENT_SHOWN);
+    case ProbeEvent::kWindowClose:
+      return WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    case ProbeEvent::kQuit: {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      return quit;
+    }
+    case ProbeEvent::kLeftDown:
+      return MouseEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    case ProbeEvent::kLeftUp:
+      return MouseEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    case ProbeEvent::kRightDown:
+      return MouseEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    case ProbeEvent::kRightUp:
+      return MouseEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    case ProbeEvent::kEscapeDown:
+      return EscapeEvent(SDL_KEYDOWN);
+    case ProbeEvent::kEscapeUp:
+      return EscapeEvent(SDL_KEYUP);
+  }
+  return SDL_Event{};
+}
+
+}  // namespace
+
+ProbeScreen ProbeReadScreen() {
+  ProbeScreen screen;
+  SDL_Renderer* renderer = Kit().renderer;
+  if (renderer == nullptr ||
+      SDL_GetRendererOutputSize(renderer, &screen.width, &screen.height) != 0) {
+    return ProbeScreen{};
+  }
+  screen.pixels.resize(static_cast<std::size_t>(screen.width) *
+                       static_cast<std::size_t>(screen.height));
+  const int pitch = screen.width * static_cast<int>(sizeof(std::uint32_t));
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.pixels.data(),
+                           pitch) != 0) {
+    return ProbeScreen{};
+  }
+  return screen;
+}
+
+std::string ProbeWindowTitle() {
+  SDL_Window* window = Kit().window;
+  return window != nullptr ? SDL_GetWindowTitle(window) : "";
+}
+
+std::string ProbeFontFamily() {
+  TTF_Font* font = Kit().text.font;
+  const char* family = font != nullptr ? TTF_FontFaceFamilyName(font) : nullptr;
+  return family != nullptr ? family : "";
+}
+
+bool ProbeFontHasGlyph(char32_t codepoint) {
+  TTF_Font* font = Kit().text.font;
+  return font != nullptr && TTF_GlyphIsProvided32(font, codepoint) != 0;
+}
+
+int ProbeFontLineHeight() {
+  TTF_Font* font = Kit().text.font;
+  return font != nullptr ? TTF_FontHeight(font) : 0;
+}
+
+std::uint64_t ProbeTextRasterisedCount() {
+  return Kit().text.rasterisedCount;
+}
+
+ProbeAudioFormat ProbeAudio() {
+  ProbeAudioFormat format;
+  Uint16 sampleFormat = 0;
+  if (!Kit().sound.audioOpen ||
+      Mix_QuerySpec(&format.frequency, &sampleFormat, &format.channels) == 0) {
+    return ProbeAudioFormat{};
+  }
+  format.signed16 = sampleFormat == AUDIO_S16SYS;
+  return format;
+}
+
+void ProbePush(ProbeEvent event) {
+  SDL_Event sdlEvent = EventFor(event);
+  SDL_PushEvent(&sdlEvent);
+}

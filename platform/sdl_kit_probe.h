@@ -1,0 +1,59 @@
+// Read-outs and event injection for the kit's own tests, so that they can see
+// what the SDL kit drew, chose and played without including SDL themselves.
+// Nothing in the game calls these; the static library leaves them out of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The back screen as 0xAARRGGBB pixels, row by row (what the next ScreenFlip
+// would show). Empty when the kit is not started.
+struct ProbeScreen {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+ProbeScreen ProbeReadScreen();
+
+// The window's caption; empty when the kit is not started.
+std::string ProbeWindowTitle();
+
+// The default font, as opened.
+std::string ProbeFontFamily();
+bool ProbeFontHasGlyph(char32_t codepoint);
+int ProbeFontLineHeight();
+
+// How many texts have been turned into textures since the kit started.
+std::uint64_t ProbeTextRasterisedCount();
+
+// The format the audio device plays (and SDL's disk driver writes); zeros
+// when audio is not open.
+struct ProbeAudioFormat {
+  int frequency = 0;
+  int channels = 0;
+  bool signed16 = false;
+};
+ProbeAudioFormat ProbeAudio();
+
+// Events queued as if the window system had sent them; ProcessMessage sees them.
+enum class ProbeEvent {
+  kFocusLost,
+  kFocusGained,
+  kHidden,
+  kShown,
+  kWindowClose,
+  kQuit,
+  kLeftDown,
+  kLeftUp,
+  kRightDown,
+  kRightUp,
+  kEscapeDown,
+  kEscapeUp,
+};
+void ProbePush(ProbeEvent event);

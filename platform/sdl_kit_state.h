@@ -1,0 +1,89 @@
+// Everything the SDL kit holds between calls, in one place. Each kit source
+// file works on the single KitState that Kit() returns; DxLib_End puts it back
+// to its starting value, so the kit can be started again in the same process.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/sdl_text_cache.h"
+
+// What the settings calls asked for; DxLib_Init opens the window from it.
+struct KitSettings {
+  int width = 640;
+  int height = 480;
+  bool windowed = true;
+  std::string caption = "quimbleroo";
+  KitColor background = 0xFF000000;
+};
+
+struct KitInput {
+  int mouseButtons = 0;  // kMouseLeft | kMouseRight, as seen in events
+  bool escapeDown = false;
+  // A window that has never been told about focus (SDL's dummy driver never
+  // says) counts as focused.
+  bool hasFocus = true;
+  bool visible = true;
+  bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
+};
+
+struct KitText {
+  TTF_Font* font = nullptr;
+  TextTextureCache cache;
+  std::uint64_t rasterisedCount = 0;  // texts turned into textures, for the kit's tests
+};
+
+// One loaded sound: its decoded samples and the mixer channels that play it.
+struct SoundSlot {
+  Mix_Chunk* chunk = nullptr;
+  int firstChannel = 0;
+  int bufferCount = 0;
+  int nextBuffer = 0;  // the buffer the next play starts
+};
+
+constexpr int kMostSounds = 16;
+constexpr int kMostBuffersPerSound = 8;
+
+struct KitSound {
+  bool mixerStarted = false;  // Mix_Init was called
+  bool audioOpen = false;     // a device is playing; without one every load fails
+  std::array<SoundSlot, kMostSounds> slots{};
+  int loadedCount = 0;
+  int channelsInUse = 0;
+};
+
+struct KitState {
+  KitSettings settings;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  // The colour last handed to SDL_SetRenderDrawColor, so that a frame of the
+  // same colours sets none again.
+  KitColor renderColor = 0;
+  bool renderColorKnown = false;
+  KitInput input;
+  KitText text;
+  KitSound sound;
+};
+
+KitState& Kit();
+
+// Prints the kit's one line about a failure or a fallback on stderr.
+void KitReport(const char* what, const char* cause);
+
+// KitColor is 0xAARRGGBB as made by GetColor.
+inline SDL_Color ToSdlColor(KitColor color) {
+  return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                   static_cast<Uint8>(color), static_cast<Uint8>(color >> 24)};
+}
+
+// Parts of start and end that live beside the operations they serve.
+bool TextOpen(KitState& kit);  // default font; false (and one stderr line) if none opens
+void TextClose(KitState& kit);
+void SoundOpen(KitState& kit);  // never fails the start: without audio the kit stays silent
+void SoundClose(KitState& kit);

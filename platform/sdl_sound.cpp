@@ -1,0 +1,97 @@
+// Sound: whole files decoded at load, each sound played on mixer channels of
+// its own so that its plays can overlap.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/sdl_kit_state.h"
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kOutputChannels = 2;
+// 512 frames is about 12 ms: a voice starts promptly after the click.
+constexpr int kChunkFrames = 512;
+constexpr std::size_t kLongestPath = 4096;
+
+// The game names files Windows-style (".\\voice\\heya.mp3"); either separator works.
+bool ToLocalPath(const char* path, std::array<char, kLongestPath>& local) {
+  const std::size_t length = std::strlen(path);
+  if (length == 0 || length >= local.size()) return false;
+  std::replace_copy(path, path + length + 1, local.begin(), '\\', '/');
+  return true;
+}
+
+// A directory or an empty file can be opened, but is no sound.
+bool IsNonEmptyFile(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+SoundSlot* LoadedSlot(KitState& kit, int handle) {
+  if (handle < 0 || handle >= kit.sound.loadedCount) return nullptr;
+  return &kit.sound.slots[static_cast<std::size_t>(handle)];
+}
+
+}  // namespace
+
+void SoundOpen(KitState& kit) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    KitReport("no sound", SDL_GetError());
+    return;
+  }
+  // MP3 support is loaded on demand; without it MP3 loads fail one by one.
+  Mix_Init(MIX_INIT_MP3);
+  kit.sound.mixerStarted = true;
+  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
+    KitReport("no sound", Mix_GetError());
+    return;
+  }
+  kit.sound.audioOpen = true;
+  // Channels are handed out per sound at load; none are spare.
+  Mix_AllocateChannels(0);
+}
+
+void SoundClose(KitState& kit) {
+  if (kit.sound.audioOpen) Mix_HaltChannel(-1);
+  for (SoundSlot& slot : kit.sound.slots) {
+    if (slot.chunk != nullptr) Mix_FreeChunk(slot.chunk);
+  }
+  if (kit.sound.audioOpen) Mix_CloseAudio();
+  if (kit.sound.mixerStarted) Mix_Quit();
+  kit.sound = KitSound{};
+}
+
+int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
+  KitState& kit = Kit();
+  std::array<char, kLongestPath> localPath{};
+  if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr ||
+      !ToLocalPath(path, localPath) || !IsNonEmptyFile(localPath.data())) {
+    return -1;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV(localPath.data());
+  if (chunk == nullptr) return -1;
+
+  const int buffers = std::clamp(bufferCount, 1, kMostBuffersPerSound);
+  const int firstChannel = kit.sound.channelsInUse;
+  if (Mix_AllocateChannels(firstChannel + buffers) != firstChannel + buffers) {
+    Mix_FreeChunk(chunk);
+    return -1;
+  }
+  kit.sound.channelsInUse = firstChannel + buffers;
+  const int handle = kit.sound.loadedCount++;
+  kit.sound.slots[static_cast<std::size_t>(handle)] = SoundSlot{chunk, firstChannel, buffers, 0};
+  return handle;
+}
+
+int PlaySoundMem(int handle, int /*playType*/, int /*fromStart*/) {
+  SoundSlot* slot = LoadedSlot(Kit(), handle);
+  if (slot == nullptr) return -1;
+  // Playing on a channel that is still busy restarts it, so the play after
+  // the last buffer cuts the oldest one short instead of being dropped.
+  const int channel = slot->firstChannel + slot->nextBuffer;
+  slot->nextBuffer = (slot->nextBuffer + 1) % slot->bufferCount;
+  return Mix_PlayChannel(channel, slot->chunk, 0) == channel ? 0 : -1;
+}

@@ -1,0 +1,130 @@
+// Text in the kit's default font: drawing, formatting and measuring.
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl_font.h"
+#include "platform/sdl_kit_state.h"
+
+namespace {
+
+constexpr int kFontPixelSize = 16;
+constexpr std::size_t kFormattedTextBytes = 256;
+constexpr std::size_t kMeasuredTextBytes = 512;
+
+// An edge is the text in the edge colour drawn one pixel off in every direction.
+constexpr std::array<SDL_Point, 8> kEdgeOffsets = {
+    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+
+int CountMissingGlyphs(TTF_Font* font) {
+  const auto characters = GameCharacters();
+  return static_cast<int>(std::count_if(characters.begin(), characters.end(), [font](char32_t c) {
+    return TTF_GlyphIsProvided32(font, c) == 0;
+  }));
+}
+
+void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
+  std::array<char, 512> detail{};
+  std::snprintf(detail.data(), detail.size(), "using %s (%s), which lacks %d of them",
+                choice.family.c_str(), choice.file.c_str(), missing);
+  KitReport("no installed font has every glyph the game draws", detail.data());
+}
+
+bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
+  if (surface == nullptr) return false;
+  rendered.texture = SDL_CreateTextureFromSurface(kit.renderer, surface);
+  rendered.width = surface->w;
+  rendered.height = surface->h;
+  SDL_FreeSurface(surface);
+  ++kit.text.rasterisedCount;
+  return rendered.texture != nullptr;
+}
+
+int Show(KitState& kit, const TextTexture& rendered, int x, int y) {
+  const SDL_Rect where{x, y, rendered.width, rendered.height};
+  return SDL_RenderCopy(kit.renderer, rendered.texture, nullptr, &where) == 0 ? 0 : -1;
+}
+
+int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor color) {
+  if (const TextTexture* cached = kit.text.cache.Find(text, color)) {
+    return Show(kit, *cached, x, y);
+  }
+  TextTexture rendered;
+  if (!Rasterise(kit, text, color, rendered)) return -1;
+  if (TextTextureCache::CanHold(text)) {
+    return Show(kit, *kit.text.cache.Store(text, color, rendered), x, y);
+  }
+  const int result = Show(kit, rendered, x, y);
+  SDL_DestroyTexture(rendered.texture);
+  return result;
+}
+
+}  // namespace
+
+bool TextOpen(KitState& kit) {
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    KitReport("cannot start the text renderer", TTF_GetError());
+    return false;
+  }
+  FontChoice choice;
+  if (!FindFontCovering(GameCharacters(), choice)) {
+    KitReport("cannot load a font", "fontconfig offers no scalable font");
+    return false;
+  }
+  kit.text.font = TTF_OpenFontIndex(choice.file.c_str(), kFontPixelSize, choice.faceIndex);
+  if (kit.text.font == nullptr) {
+    KitReport("cannot load a font", TTF_GetError());
+    return false;
+  }
+  // Checked on the opened face too: it is what actually draws the glyphs.
+  const int missing = CountMissingGlyphs(kit.text.font);
+  if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
+  return true;
+}
+
+void TextClose(KitState& kit) {
+  kit.text.cache.Clear();
+  if (kit.text.font != nullptr) TTF_CloseFont(kit.text.font);
+  kit.text.font = nullptr;
+  if (TTF_WasInit() != 0) TTF_Quit();
+}
+
+int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColor) {
+  KitState& kit = Kit();
+  if (kit.renderer == nullptr || kit.text.font == nullptr || text == nullptr) return -1;
+  if (*text == '\0') return 0;
+  if (edgeColor != 0) {
+    for (const SDL_Point& offset : kEdgeOffsets) {
+      DrawInOneColour(kit, x + offset.x, y + offset.y, text, edgeColor);
+    }
+  }
+  return DrawInOneColour(kit, x, y, text, color);
+}
+
+int DrawFormatString(int x, int y, KitColor color, const char* format, ...) {
+  if (format == nullptr) return -1;
+  std::array<char, kFormattedTextBytes> text{};
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  va_end(arguments);
+  return DrawString(x, y, text.data(), color, 0);
+}
+
+int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
+  KitState& kit = Kit();
+  if (kit.text.font == nullptr || text == nullptr || byteLength < 0) return -1;
+  std::array<char, kMeasuredTextBytes> prefix{};
+  const std::size_t length =
+      strnlen(text, std::min(static_cast<std::size_t>(byteLength), prefix.size() - 1));
+  std::memcpy(prefix.data(), text, length);
+  // A text already drawn has its width at hand, without laying it out again.
+  const int cachedWidth = kit.text.cache.FindWidth(prefix.data());
+  if (cachedWidth >= 0) return cachedWidth;
+  int width = 0;
+  int height = 0;
+  return TTF_SizeUTF8(kit.text.font, prefix.data(), &width, &height) == 0 ? width : -1;
+}

@@ -1,0 +1,52 @@
+#include "platform/sdl_text_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool TextTextureCache::CanHold(const char* text) {
+  return std::strlen(text) <= kLongestText;
+}
+
+const TextTexture* TextTextureCache::Find(const char* text, KitColor color) {
+  for (Entry& entry : entries_) {
+    if (entry.lastUse != 0 && entry.color == color && std::strcmp(entry.text.data(), text) == 0) {
+      entry.lastUse = ++useClock_;
+      return &entry.rendered;
+    }
+  }
+  return nullptr;
+}
+
+int TextTextureCache::FindWidth(const char* text) const {
+  for (const Entry& entry : entries_) {
+    if (entry.lastUse != 0 && std::strcmp(entry.text.data(), text) == 0) {
+      return entry.rendered.width;
+    }
+  }
+  return -1;
+}
+
+const TextTexture* TextTextureCache::Store(const char* text, KitColor color, TextTexture rendered) {
+  Entry& entry = EntryToReplace();
+  if (entry.rendered.texture != nullptr) SDL_DestroyTexture(entry.rendered.texture);
+  const std::size_t length = std::min(std::strlen(text), kLongestText);
+  std::memcpy(entry.text.data(), text, length);
+  entry.text[length] = '\0';
+  entry.color = color;
+  entry.rendered = rendered;
+  entry.lastUse = ++useClock_;
+  return &entry.rendered;
+}
+
+void TextTextureCache::Clear() {
+  for (Entry& entry : entries_) {
+    if (entry.rendered.texture != nullptr) SDL_DestroyTexture(entry.rendered.texture);
+    entry = Entry{};
+  }
+}
+
+// An empty entry if there is one (lastUse 0 sorts first), else the one unused longest.
+TextTextureCache::Entry& TextTextureCache::EntryToReplace() {
+  return *std::min_element(entries_.begin(), entries_.end(),
+                           [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+}

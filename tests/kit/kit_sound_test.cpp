@@ -1,0 +1,173 @@
+// Sound through SDL's disk audio driver, which writes what is mixed to a file
+// as it plays, in real time: each test that listens waits that long.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "tests/kit/kit_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int16_t kLevel = 4000;
+constexpr int kClipMilliseconds = 150;
+
+void Wait(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+class Sound : public StartedKit {
+ protected:
+  void SetUp() override {
+    StartedKit::SetUp();
+    format_ = ProbeAudio();
+  }
+
+  // A clip of one constant level, in the device's own format so that no
+  // conversion blurs the level.
+  fs::path Clip(const fs::path& path, int milliseconds = kClipMilliseconds) const {
+    fs::create_directories(path.parent_path());
+    WriteConstantWav(path, Frequency(), Channels(), Frequency() * milliseconds / 1000, kLevel);
+    return path;
+  }
+
+  // What has been played, each sample as a whole number of clip levels (so
+  // 3 means three plays sounding at once). Ends the kit to complete the file.
+  std::vector<int> PlayedLevels() {
+    EXPECT_TRUE(format_.signed16);
+    EndKit();
+    std::vector<int> levels;
+    for (std::int16_t sample : ReadFirstChannel(audioFile_, Channels())) {
+      levels.push_back(static_cast<int>(std::lround(static_cast<double>(sample) / kLevel)));
+    }
+    return levels;
+  }
+
+  int Frequency() const { return format_.frequency > 0 ? format_.frequency : 44100; }
+  int Channels() const { return format_.channels > 0 ? format_.channels : 2; }
+
+  ProbeAudioFormat format_;
+};
+
+TEST_F(Sound, PlaysOfOneSoundMixUpToItsBuffersAndTheNextRestartsTheOldest) {
+  const int handle = LoadSoundMem(Clip(folder_ / "level.wav").c_str(), 3, -1);
+  ASSERT_GE(handle, 0);
+  for (int play = 0; play < 3; ++play) ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  Wait(kClipMilliseconds / 3);
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);  // the first buffer again
+  Wait(kClipMilliseconds + 100);
+
+  const std::vector<int> levels = PlayedLevels();
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 3) << "three plays sum; no fourth";
+  // The restarted first buffer plays on alone once the other two have ended.
+  const auto lastOfThree = std::find(levels.rbegin(), levels.rend(), 3);
+  ASSERT_NE(lastOfThree, levels.rend());
+  const auto framesAlone = std::count(levels.rbegin(), lastOfThree, 1);
+  EXPECT_GT(framesAlone, Frequency() / 50) << "the fourth play did not restart the first";
+}
+
+TEST_F(Sound, SoundsPlayOnChannelsOfTheirOwn) {
+  const int first = LoadSoundMem(Clip(folder_ / "first.wav").c_str(), 1, -1);
+  const int second = LoadSoundMem(Clip(folder_ / "second.wav").c_str(), 1, -1);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  PlaySoundMem(first, kPlayBackground, 1);
+  PlaySoundMem(second, kPlayBackground, 1);
+  Wait(kClipMilliseconds + 100);
+  const std::vector<int> levels = PlayedLevels();
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 2);
+}
+
+// The game names its voices Windows-style, relative to where it runs.
+class SoundPaths : public Sound, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SoundPaths, AcceptEitherSeparator) {
+  Clip(folder_ / "voice" / "level.wav");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  const int handle = LoadSoundMem(GetParam(), 1, -1);
+  fs::current_path(before);
+  EXPECT_GE(handle, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, SoundPaths,
+                         ::testing::Values("./voice/level.wav", ".\\voice\\level.wav",
+                                           "voice\\level.wav"));
+
+struct BadFile {
+  const char* name;
+  void (*make)(const fs::path&);
+};
+
+class UnloadableSound : public Sound, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(UnloadableSound, GivesNoHandleAndPlayingItIsHarmless) {
+  const fs::path path = folder_ / "voice.mp3";
+  GetParam().make(path);
+  const int handle = LoadSoundMem(path.c_str(), 3, -1);
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(PlaySoundMem(handle, kPlayBackground, 1), -1);
+  EXPECT_GE(LoadSoundMem(Clip(folder_ / "good.wav").c_str(), 1, -1), 0) << "the kit still loads";
+}
+
+void WriteText(const fs::path& path, const char* text) {
+  std::ofstream(path) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnloadableSound,
+    ::testing::Values(
+        BadFile{"Missing", [](const fs::path&) {}},
+        BadFile{"Empty", [](const fs::path& path) { WriteText(path, ""); }},
+        BadFile{"Corrupt", [](const fs::path& path) { WriteText(path, "RIFF\x10junkWAVEjunk"); }},
+        BadFile{"Text", [](const fs::path& path) { WriteText(path, "heya!\n"); }},
+        BadFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }}),
+    CaseName());
+
+TEST_F(Sound, PlayingAHandleNeverLoadedDoesNothing) {
+  const int loaded = LoadSoundMem(Clip(folder_ / "level.wav").c_str(), 2, -1);
+  ASSERT_GE(loaded, 0);
+  for (int handle : {-1, loaded + 1, 1000}) {
+    EXPECT_EQ(PlaySoundMem(handle, kPlayBackground, 1), -1) << handle;
+  }
+}
+
+TEST_F(Sound, TheGamesVoicesDecode) {
+  for (const char* voice : {"voice/heya.mp3", "voice/hoouuuuuuuu.mp3"}) {
+    const fs::path path = fs::path(QUIMBLEROO_SOURCE_DIR) / voice;
+    EXPECT_GE(LoadSoundMem(path.c_str(), 3, -1), 0) << path;
+  }
+}
+
+TEST_F(Sound, AnMp3ClipPlaysAsSound) {
+  const int handle = LoadSoundMem(QUIMBLEROO_TEST_TONE_MP3, 1, -1);
+  ASSERT_GE(handle, 0) << QUIMBLEROO_TEST_TONE_MP3;
+  PlaySoundMem(handle, kPlayBackground, 1);
+  Wait(kClipMilliseconds + 100);
+  const std::vector<int> levels = PlayedLevels();
+  // The tone peaks at half of full scale, about four clip levels.
+  EXPECT_GE(*std::max_element(levels.begin(), levels.end()), 3);
+}
+
+class WithoutAudio : public Sound {
+ protected:
+  WithoutAudio() { audioDriver_ = "nonexistent"; }
+};
+
+TEST_F(WithoutAudio, TheKitStartsSilentlyAndStillDraws) {
+  EXPECT_EQ(LoadSoundMem(Clip(folder_ / "level.wav").c_str(), 3, -1), -1);
+  EXPECT_EQ(PlaySoundMem(0, kPlayBackground, 1), -1);
+  ClearDrawScreen(nullptr);
+  EXPECT_EQ(DrawString(0, 0, "Click Start", GetColor(255, 255, 255), 0), 0);
+  EXPECT_FALSE(BoxOfPixelsOtherThan(ProbeReadScreen(), Background()).Empty());
+  EXPECT_EQ(ScreenFlip(), 0);
+}
+
+}  // namespace
