@@ -16,6 +16,7 @@ group_build=(
 group_test=(
   libgtest-dev libgmock-dev          # googletest's binary packages
   xvfb xauth xdotool x11-utils       # tests drive a real window on a virtual X
+  libx11-dev                         # ... and read back what it shows
   lame sox libsox-fmt-mp3            # make and inspect test clips (sox needs the plugin for mp3)
   valgrind                           # the benchmark counts instructions
   desktop-file-utils appstream       # checks of the desktop entry and metainfo

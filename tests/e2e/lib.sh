@@ -1,0 +1,98 @@
+# Shared by the end-to-end tests: a virtual X server, the real game in it,
+# and ways to act on its window and read back what it shows.
+# The caller sets GAME (the quimbleroo binary), X_PROBE and VOICE_DIR.
+set -euo pipefail
+
+e2e_tmp=$(mktemp -d)
+xvfb_pid=
+game_pid=
+window=
+
+e2e_cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$e2e_tmp"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "not ok - $*" >&2
+  [[ -s $e2e_tmp/stderr ]] && sed 's/^/  game stderr: /' "$e2e_tmp/stderr" >&2
+  exit 1
+}
+ok() { echo "ok - $*"; }
+
+# Starts Xvfb with a screen WIDTHxHEIGHT on a display number it picks itself.
+start_xvfb() {
+  local size=$1
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$e2e_tmp/display" 2>"$e2e_tmp/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $e2e_tmp/display ]] && break
+    sleep 0.05
+  done
+  [[ -s $e2e_tmp/display ]] || fail "Xvfb did not start: $(cat "$e2e_tmp/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$e2e_tmp/display")"
+}
+
+# Starts the game in a working folder that holds the voices, recording what
+# it plays to $e2e_tmp/audio.pcm, and waits for its window.
+start_game() {
+  local work=$e2e_tmp/work
+  mkdir -p "$work"
+  ln -sfn "$VOICE_DIR" "$work/voice"
+  : >"$e2e_tmp/audio.pcm"
+  (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$e2e_tmp/audio.pcm exec "$GAME") \
+    2>"$e2e_tmp/stderr" &
+  game_pid=$!
+  window=$(timeout 10 xdotool search --sync --limit 1 --name '^Quimbleroo$') ||
+    fail "no window captioned Quimbleroo appeared"
+  # With no window manager the window gets focus only when asked; SDL drops a
+  # click that comes within a few milliseconds of a focus change.
+  xdotool windowfocus --sync "$window"
+  sleep 0.2
+}
+
+# Waits up to SECONDS for the game to end; prints its exit status.
+wait_for_exit() {
+  local seconds=$1
+  for _ in $(seq $((seconds * 20))); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ${seconds}s"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  echo "$status"
+}
+
+# Prints one field (lit, red, white, left, right, top, bottom) of a region of the window.
+region() {
+  local field=$1
+  shift
+  "$X_PROBE" region "$window" "$@" | awk -v field="$field" '{ for (i = 1; i < NF; i += 2) if ($i == field) print $(i + 1) }'
+}
+
+# Retries a test command for up to SECONDS; true once it holds.
+eventually() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 20))); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Bytes of sound played so far: silence is written as zero bytes.
+sound_bytes() { tr -d '\0' <"$e2e_tmp/audio.pcm" | wc -c; }
+
+now_ms() { date +%s%3N; }
+
+# Saves a picture of the window when E2E_SCREENSHOTS names a folder.
+screenshot() {
+  [[ -n ${E2E_SCREENSHOTS:-} ]] || return 0
+  import -window "$window" "$E2E_SCREENSHOTS/$1.png"
+}

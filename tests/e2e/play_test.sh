@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A whole jump in the real game under a virtual X server, with real X input:
+# window and caption, the scrolling title, the Ready scene, a charge that
+# reddens and is heard, a flight that lands where the hold says, the way back,
+# and Escape ending the program with status 0.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 1366x768
+start_game
+
+read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+[[ $width == 1346 && $height == 100 ]] || fail "window is ${width}x${height}, not 1346x100"
+ok "window is 1346x100"
+xprop -id "$window" WM_NAME | grep -q '"Quimbleroo"' || fail "caption: $(xprop -id "$window" WM_NAME)"
+ok "caption is Quimbleroo"
+
+# The title row: its lit pixels move right as the title scrolls.
+title_left() { region left 0 0 1346 22; }
+eventually 5 test "$(region lit 0 0 1346 22)" -gt 0 || fail "no title drawn"
+first=$(title_left)
+sleep 0.3
+second=$(title_left)
+((second > first)) || fail "title did not scroll (left $first, then $second)"
+ok "title scrolls ($first -> $second)"
+screenshot title
+(($(sound_bytes) == 0)) || fail "sound before any press"
+
+# A click leaves the title: the Ready figure and the ruler.
+xdotool mousemove --window "$window" 700 70 click 1
+ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
+eventually 3 ruler_lit || fail "no ruler after the click"
+figure_left=$(region left 0 0 400 22)
+((figure_left >= 0 && figure_left <= 3)) || fail "Ready figure not at the left (left $figure_left)"
+test "$(region lit 0 28 1346 1)" -ge 13 || fail "ruler ticks missing"
+ok "a click gives the Ready figure and the ruler"
+screenshot ready
+
+# Hold: the charge voice is heard and the figure reddens.
+xdotool mousedown 1
+pressed=$(now_ms)
+eventually 2 test "$(sound_bytes)" -gt 0 || fail "the charge voice was not heard"
+ok "the charge voice plays on the press"
+sleep 1.9
+xdotool mouseup 1
+released=$(now_ms)
+# 2 s of holding is about 120 frames: the figure is redder, not yet pure red.
+held_frames=$(((released - pressed) * 60 / 1000))
+target=$((3 * held_frames - 86))
+after_charge=$(sound_bytes)
+
+# The flight: it lands at about 3 x (frames held) - 86 pixels, which also
+# shows that the game ran at 60 frames a second while the button was held.
+landed_left() { region left 0 0 1346 22; }
+settled() {
+  local a b
+  a=$(landed_left)
+  sleep 0.2
+  b=$(landed_left)
+  [[ $a == "$b" && $a -gt 50 ]]
+}
+eventually 5 settled || fail "the figure did not land"
+landed=$(landed_left)
+((landed > target - 20 && landed < target + 20)) ||
+  fail "landed at x=$landed, the hold of $((released - pressed)) ms earns about $target"
+ok "a hold of $((released - pressed)) ms (~$held_frames frames) lands at x=$landed (expected ~$target)"
+(($(sound_bytes) > after_charge)) || fail "the flight voice was not heard"
+ok "the flight voice plays on the release"
+screenshot landed
+
+# The right button brings the figure back to x = 0.
+xdotool mousedown 3
+sleep 0.1
+xdotool mouseup 3
+back() { test "$(region left 0 0 1346 22)" -le 3; }
+eventually 2 back || fail "the figure did not come back (left $(region left 0 0 1346 22))"
+ok "the right button brings the figure back to x=0"
+
+# A charge reddens the figure over about four seconds.
+xdotool mousedown 1
+sleep 4.6
+red=$(region red 0 0 200 22)
+white=$(region white 0 0 200 22)
+screenshot charge
+xdotool mouseup 1
+((red > 20 && white == 0)) || fail "a long hold did not turn the figure red (red $red, white $white)"
+ok "a held button turns the figure red ($red red pixels)"
+
+# Escape ends the program with status 0.
+xdotool keydown Escape
+status=$(wait_for_exit 5)
+xdotool keyup Escape
+[[ $status == 0 ]] || fail "Escape ended with status $status"
+ok "Escape ends with status 0"
+[[ -s $e2e_tmp/stderr ]] && fail "the game printed on stderr"
+ok "nothing on stderr"
