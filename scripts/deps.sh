@@ -4,6 +4,7 @@
 #   scripts/deps.sh build        compile and run the game
 #   scripts/deps.sh build test   also build and run every test and benchmark
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
+#   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
 # It does nothing (and fast) when all is there; as root it installs what is
 # missing; otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
@@ -23,6 +24,7 @@ group_test=(
   dpkg-dev file                      # packaging checks
 )
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
+group_icons=(librsvg2-bin) # rsvg-convert
 
 wanted=()
 for group in "${@:-build}"; do
@@ -30,7 +32,8 @@ for group in "${@:-build}"; do
     build) wanted+=("${group_build[@]}") ;;
     test) wanted+=("${group_test[@]}") ;;
     voice) wanted+=("${group_voice[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, voice)" >&2; exit 2 ;;
+    icons) wanted+=("${group_icons[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, voice, icons)" >&2; exit 2 ;;
   esac
 done
 
