@@ -30,6 +30,16 @@ bool IsNonEmptyFile(const char* path) {
   return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+// Decodes the whole file. The kit closes the file itself: SDL_mixer 2.6 leaves
+// it open when it recognises no format in it (a text file, say).
+Mix_Chunk* Decode(const char* path) {
+  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  if (file == nullptr) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+  SDL_RWclose(file);
+  return chunk;
+}
+
 SoundSlot* LoadedSlot(KitState& kit, int handle) {
   if (handle < 0 || handle >= kit.sound.loadedCount) return nullptr;
   return &kit.sound.slots[static_cast<std::size_t>(handle)];
@@ -71,7 +81,7 @@ int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
       !ToLocalPath(path, localPath) || !IsNonEmptyFile(localPath.data())) {
     return -1;
   }
-  Mix_Chunk* chunk = Mix_LoadWAV(localPath.data());
+  Mix_Chunk* chunk = Decode(localPath.data());
   if (chunk == nullptr) return -1;
 
   const int buffers = std::clamp(bufferCount, 1, kMostBuffersPerSound);

@@ -70,15 +70,15 @@ PixelBox BoxOfPixelsOtherThan(const ProbeScreen& screen, std::uint32_t backgroun
 std::vector<Utf8Character> DecodeUtf8(const std::string& text) {
   std::vector<Utf8Character> characters;
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t codepoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-      codepoint = codepoint << 6 |
-                  (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3F);
-    }
-    characters.push_back({codepoint, static_cast<int>(at), length});
-    at += static_cast<std::size_t>(length);
+    const auto byteAt = [&](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
+    const std::uint32_t lead = byteAt(at);
+    const std::size_t length = lead < 0x80u ? 1 : lead < 0xE0u ? 2 : lead < 0xF0u ? 3 : 4;
+    std::uint32_t codepoint = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) codepoint = codepoint << 6 | (byteAt(at + i) & 0x3Fu);
+    characters.push_back({codepoint, static_cast<int>(at), static_cast<int>(length)});
+    at += length;
   }
   return characters;
 }
