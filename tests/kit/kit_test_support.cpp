@@ -67,6 +67,11 @@ PixelBox BoxOfPixelsOtherThan(const ProbeScreen& screen, std::uint32_t backgroun
   return box.Empty() ? PixelBox{} : box;
 }
 
+const std::vector<std::string> kGameTexts = {
+    "Quimbleroo", "Click Start", "＿＿○_", "_|＼○_ ﾋｬｯ", "Zorbifly ﾎｰｳ!!",
+    "Zorbifly",   "OVER!!cm",    "0cm",    "1234cm",
+};
+
 std::vector<Utf8Character> DecodeUtf8(const std::string& text) {
   std::vector<Utf8Character> characters;
   for (std::size_t at = 0; at < text.size();) {

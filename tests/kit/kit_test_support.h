@@ -69,6 +69,9 @@ PixelBox BoxOfPixelsOtherThan(const ProbeScreen& screen, std::uint32_t backgroun
 
 // --- Text ---
 
+// The texts the game draws, as it draws them.
+extern const std::vector<std::string> kGameTexts;
+
 struct Utf8Character {
   char32_t codepoint;
   int byteOffset;

@@ -10,12 +10,6 @@ namespace {
 
 const KitColor kWhite = GetColor(255, 255, 255);
 
-// The texts the game draws, as it draws them.
-const std::vector<std::string> kGameTexts = {
-    "Quimbleroo", "Click Start", "＿＿○_", "_|＼○_ ﾋｬｯ", "Zorbifly ﾎｰｳ!!",
-    "Zorbifly",   "OVER!!cm",    "0cm",    "1234cm",
-};
-
 class GameText : public StartedKit, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GameText, FontHasEveryCharacter) {
