@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Check an installed tree of the game, as a DESTDIR install or the unpacked
+# Debian package lays it out:
+#   check-tree.sh ROOT PREFIX VERSION
+# ROOT is the staging folder, PREFIX the install prefix inside it.
+set -euo pipefail
+root=$1 prefix=$2 version=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+id=io.github.quimbleroo.Quimbleroo
+fail() { echo "check-tree: $*" >&2; exit 1; }
+export LC_ALL=C # one sort order on both sides of the comparison
+
+# Every file in its place (installed-files.txt, relative to the prefix), and no other.
+if ! diff -u <(sed "s|^|$prefix/|" "$here/installed-files.txt" | sort) \
+  <(cd "$root" && find . ! -type d | sed 's|^\.||' | sort); then
+  fail "the files under $root differ from installed-files.txt (- expected, + installed)"
+fi
+
+desktop=$root$prefix/share/applications/$id.desktop
+# The validators: any remark from desktop-file-validate counts; appstreamcli
+# validate-tree checks the metainfo and that its launchable names this entry.
+remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $remarks"
+[[ -z $remarks ]] || fail "desktop-file-validate: $remarks"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
+
+# What the menu entry starts: the program, in a folder that holds the voices
+# (the game opens voice/*.mp3 relative to its working directory).
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(key Path) == "$prefix/share/quimbleroo" ]] || fail "Path=$(key Path), not $prefix/share/quimbleroo"
+for clip in heya hoouuuuuuuu; do
+  [[ -s $root$(key Path)/voice/$clip.mp3 ]] || fail "no voice/$clip.mp3 in Path=$(key Path)"
+done
+[[ -x $root$prefix/bin/$(key Exec) ]] || fail "Exec=$(key Exec) is not an executable in $prefix/bin"
+file -b "$root$prefix/bin/$(key Exec)" | grep -q '^ELF 64-bit .* executable' || fail "Exec=$(key Exec) is no ELF program"
+
+# The icon the entry names, each PNG as large as its folder says.
+[[ $(key Icon) == "$id" ]] || fail "Icon=$(key Icon), not $id"
+for png in "$root$prefix"/share/icons/hicolor/*/apps/"$id.png"; do
+  size=$(basename "$(dirname "$(dirname "$png")")") # NxN
+  file -b "$png" | grep -q "^PNG image data, ${size/x/ x }," || fail "$png is not a ${size} PNG: $(file -b "$png")"
+done
+
+# The newest release in the metainfo is the version being installed.
+newest=$(grep -o -m1 '<release version="[^"]*"' "$root$prefix/share/metainfo/$id.metainfo.xml" | cut -d'"' -f2)
+[[ $newest == "$version" ]] || fail "the metainfo's newest release is '$newest', the project's version $version"
+echo "check-tree: $root$prefix is complete"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Install the build into staging folders with DESTDIR, once for each prefix,
+# and check each tree: the desktop entry's Path= follows the prefix chosen at
+# install time, not at configure time.
+#   staged.sh CMAKE BUILD STAGE VERSION
+set -euo pipefail
+cmake=$1 build=$2 stage=$3 version=$4
+here=$(dirname "${BASH_SOURCE[0]}")
+
+for prefix in /usr /opt/quimbleroo; do
+  root=$stage/$(basename "$prefix")
+  rm -rf "$root"
+  DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+  "$here/check-tree.sh" "$root" "$prefix" "$version"
+done
