@@ -9,16 +9,17 @@ game_pid=
 window=
 
 e2e_cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  local pid
+  for pid in $game_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
   rm -rf "$e2e_tmp"
 }
 trap e2e_cleanup EXIT
 
 fail() {
   echo "not ok - $*" >&2
-  [[ -s $e2e_tmp/stderr ]] && sed 's/^/  game stderr: /' "$e2e_tmp/stderr" >&2
+  if [[ -s $e2e_tmp/stderr ]]; then sed 's/^/  game stderr: /' "$e2e_tmp/stderr" >&2; fi
   exit 1
 }
 ok() { echo "ok - $*"; }
@@ -26,7 +27,7 @@ ok() { echo "ok - $*"; }
 # Starts Xvfb with a screen WIDTHxHEIGHT on a display number it picks itself.
 start_xvfb() {
   local size=$1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$e2e_tmp/display" 2>"$e2e_tmp/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$e2e_tmp/display" >"$e2e_tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s $e2e_tmp/display ]] && break
@@ -44,7 +45,7 @@ start_game() {
   ln -sfn "$VOICE_DIR" "$work/voice"
   : >"$e2e_tmp/audio.pcm"
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$e2e_tmp/audio.pcm exec "$GAME") \
-    2>"$e2e_tmp/stderr" &
+    >"$e2e_tmp/stdout" 2>"$e2e_tmp/stderr" &
   game_pid=$!
   window=$(timeout 10 xdotool search --sync --limit 1 --name '^Quimbleroo$') ||
     fail "no window captioned Quimbleroo appeared"
@@ -54,7 +55,8 @@ start_game() {
   sleep 0.2
 }
 
-# Waits up to SECONDS for the game to end; prints its exit status.
+# Waits up to SECONDS for the game to end and sets exit_status.
+exit_status=
 wait_for_exit() {
   local seconds=$1
   for _ in $(seq $((seconds * 20))); do
@@ -62,11 +64,13 @@ wait_for_exit() {
     sleep 0.05
   done
   kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ${seconds}s"
-  local status=0
-  wait "$game_pid" || status=$?
+  exit_status=0
+  wait "$game_pid" || exit_status=$?
   game_pid=
-  echo "$status"
 }
+
+# What the game printed on stderr, less SDL's own notice that it records sound to a file.
+game_stderr() { grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$e2e_tmp/stderr" || true; }
 
 # Prints one field (lit, red, white, left, right, top, bottom) of a region of the window.
 region() {
@@ -90,6 +94,13 @@ eventually() {
 sound_bytes() { tr -d '\0' <"$e2e_tmp/audio.pcm" | wc -c; }
 
 now_ms() { date +%s%3N; }
+
+# A click as a hand makes it: the button stays down for a few frames.
+click() {
+  xdotool mousemove --window "$window" 700 70 mousedown "$1"
+  sleep 0.08
+  xdotool mouseup "$1"
+}
 
 # Saves a picture of the window when E2E_SCREENSHOTS names a folder.
 screenshot() {

@@ -16,7 +16,8 @@ ok "caption is Quimbleroo"
 
 # The title row: its lit pixels move right as the title scrolls.
 title_left() { region left 0 0 1346 22; }
-eventually 5 test "$(region lit 0 0 1346 22)" -gt 0 || fail "no title drawn"
+title_drawn() { test "$(region lit 0 0 1346 22)" -gt 0; }
+eventually 5 title_drawn || fail "no title drawn"
 first=$(title_left)
 sleep 0.3
 second=$(title_left)
@@ -26,7 +27,7 @@ screenshot title
 (($(sound_bytes) == 0)) || fail "sound before any press"
 
 # A click leaves the title: the Ready figure and the ruler.
-xdotool mousemove --window "$window" 700 70 click 1
+click 1
 ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
 eventually 3 ruler_lit || fail "no ruler after the click"
 figure_left=$(region left 0 0 400 22)
@@ -38,7 +39,8 @@ screenshot ready
 # Hold: the charge voice is heard and the figure reddens.
 xdotool mousedown 1
 pressed=$(now_ms)
-eventually 2 test "$(sound_bytes)" -gt 0 || fail "the charge voice was not heard"
+heard() { test "$(sound_bytes)" -gt 0; }
+eventually 2 heard || fail "the charge voice was not heard"
 ok "the charge voice plays on the press"
 sleep 1.9
 xdotool mouseup 1
@@ -51,12 +53,12 @@ after_charge=$(sound_bytes)
 # The flight: it lands at about 3 x (frames held) - 86 pixels, which also
 # shows that the game ran at 60 frames a second while the button was held.
 landed_left() { region left 0 0 1346 22; }
+# The landed figure is the bare "Zorbifly", narrower than the flying one.
 settled() {
-  local a b
-  a=$(landed_left)
-  sleep 0.2
-  b=$(landed_left)
-  [[ $a == "$b" && $a -gt 50 ]]
+  local left right
+  left=$(region left 0 0 1346 22)
+  right=$(region right 0 0 1346 22)
+  ((left > 50 && right - left < 80))
 }
 eventually 5 settled || fail "the figure did not land"
 landed=$(landed_left)
@@ -68,9 +70,7 @@ ok "the flight voice plays on the release"
 screenshot landed
 
 # The right button brings the figure back to x = 0.
-xdotool mousedown 3
-sleep 0.1
-xdotool mouseup 3
+click 3
 back() { test "$(region left 0 0 1346 22)" -le 3; }
 eventually 2 back || fail "the figure did not come back (left $(region left 0 0 1346 22))"
 ok "the right button brings the figure back to x=0"
@@ -87,9 +87,9 @@ ok "a held button turns the figure red ($red red pixels)"
 
 # Escape ends the program with status 0.
 xdotool keydown Escape
-status=$(wait_for_exit 5)
+wait_for_exit 5
 xdotool keyup Escape
-[[ $status == 0 ]] || fail "Escape ended with status $status"
+[[ $exit_status == 0 ]] || fail "Escape ended with status $exit_status"
 ok "Escape ends with status 0"
-[[ -s $e2e_tmp/stderr ]] && fail "the game printed on stderr"
+[[ -z $(game_stderr) ]] || fail "the game printed on stderr: $(game_stderr)"
 ok "nothing on stderr"

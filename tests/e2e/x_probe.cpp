@@ -92,12 +92,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
-  int status = Usage();
+  int status = 0;
   if (std::strcmp(argv[1], "close") == 0 && argc == 3) {
     status = CloseWindow(display, window);
   } else if (std::strcmp(argv[1], "region") == 0 && argc == 7) {
     status = DescribeRegion(display, window, std::atoi(argv[3]), std::atoi(argv[4]),
                             std::atoi(argv[5]), std::atoi(argv[6]));
+  } else {
+    status = Usage();
   }
   XCloseDisplay(display);
   return status;
