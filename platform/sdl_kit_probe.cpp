@@ -106,6 +106,11 @@ std::uint64_t ProbeTextRasterisedCount() {
   return Kit().text.rasterisedCount;
 }
 
+ProbeTextCacheSize ProbeTextCache() {
+  const TextTextureCache::Footprint held = Kit().text.cache.Held();
+  return ProbeTextCacheSize{held.entries, held.pixels};
+}
+
 ProbeAudioFormat ProbeAudio() {
   ProbeAudioFormat format;
   Uint16 sampleFormat = 0;

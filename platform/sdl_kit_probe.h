@@ -32,6 +32,13 @@ int ProbeFontLineHeight();
 // How many texts have been turned into textures since the kit started.
 std::uint64_t ProbeTextRasterisedCount();
 
+// What the text cache holds now: entries with a texture, and their pixels.
+struct ProbeTextCacheSize {
+  int entries = 0;
+  std::int64_t pixels = 0;
+};
+ProbeTextCacheSize ProbeTextCache();
+
 // The format the audio device plays (and SDL's disk driver writes); zeros
 // when audio is not open.
 struct ProbeAudioFormat {

@@ -38,6 +38,16 @@ const TextTexture* TextTextureCache::Store(const char* text, KitColor color, Tex
   return &entry.rendered;
 }
 
+TextTextureCache::Footprint TextTextureCache::Held() const {
+  Footprint held;
+  for (const Entry& entry : entries_) {
+    if (entry.rendered.texture == nullptr) continue;
+    ++held.entries;
+    held.pixels += static_cast<std::int64_t>(entry.rendered.width) * entry.rendered.height;
+  }
+  return held;
+}
+
 void TextTextureCache::Clear() {
   for (Entry& entry : entries_) {
     if (entry.rendered.texture != nullptr) SDL_DestroyTexture(entry.rendered.texture);

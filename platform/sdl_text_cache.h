@@ -32,6 +32,12 @@ class TextTextureCache {
   // Takes ownership of the texture, evicting the least recently used entry when
   // full. The text must pass CanHold.
   const TextTexture* Store(const char* text, KitColor color, TextTexture rendered);
+  // How many entries hold a texture, and their pixels in all.
+  struct Footprint {
+    int entries = 0;
+    std::int64_t pixels = 0;
+  };
+  Footprint Held() const;
   // Destroys every texture held. The cache has no destructor of its own: the
   // kit clears it while the renderer that made the textures still exists.
   void Clear();
