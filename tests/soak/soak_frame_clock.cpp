@@ -1,0 +1,17 @@
+#include "tests/soak/soak_frame_clock.h"
+
+#include "platform/sdl_frame_clock.h"
+
+namespace {
+FrameTickHandler tickHandler = nullptr;
+}  // namespace
+
+void SetFrameTickHandler(FrameTickHandler handler) {
+  tickHandler = handler;
+}
+
+void FrameClockRestart() {}
+
+void FrameClockWaitForNextTick() {
+  if (tickHandler != nullptr) tickHandler();
+}
