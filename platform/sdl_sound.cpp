@@ -15,6 +15,10 @@ constexpr int kOutputChannels = 2;
 // 512 frames is about 12 ms: a voice starts promptly after the click.
 constexpr int kChunkFrames = 512;
 constexpr std::size_t kLongestPath = 4096;
+// A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
+// whole, in the game's first frame: a file of gigabytes would hold that frame
+// (and the window) for minutes, or exhaust memory. 4 MiB is minutes of MP3.
+constexpr off_t kLargestSoundFile = off_t{4} << 20;
 
 // The game names files Windows-style (".\\voice\\heya.mp3"); either separator works.
 bool ToLocalPath(const char* path, std::array<char, kLongestPath>& local) {
@@ -25,9 +29,10 @@ bool ToLocalPath(const char* path, std::array<char, kLongestPath>& local) {
 }
 
 // A directory or an empty file can be opened, but is no sound.
-bool IsNonEmptyFile(const char* path) {
+bool IsFileOfSoundSize(const char* path) {
   struct stat info {};
-  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+         info.st_size <= kLargestSoundFile;
 }
 
 // Decodes the whole file. The kit closes the file itself: SDL_mixer 2.6 leaves
@@ -78,7 +83,7 @@ int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   KitState& kit = Kit();
   std::array<char, kLongestPath> localPath{};
   if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr ||
-      !ToLocalPath(path, localPath) || !IsNonEmptyFile(localPath.data())) {
+      !ToLocalPath(path, localPath) || !IsFileOfSoundSize(localPath.data())) {
     return -1;
   }
   Mix_Chunk* chunk = Decode(localPath.data());

@@ -128,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Empty", [](const fs::path& path) { WriteText(path, ""); }},
         BadFile{"Corrupt", [](const fs::path& path) { WriteText(path, "RIFF\x10junkWAVEjunk"); }},
         BadFile{"Text", [](const fs::path& path) { WriteText(path, "heya!\n"); }},
-        BadFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }}),
+        BadFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }},
+        // 8 GiB, sparse: read whole, it would stall the load for minutes or run out of memory.
+        BadFile{"Huge",
+                [](const fs::path& path) {
+                  WriteText(path, "");
+                  fs::resize_file(path, std::uintmax_t{8} << 30);
+                }}),
     CaseName());
 
 TEST_F(Sound, PlayingAHandleNeverLoadedDoesNothing) {
