@@ -22,6 +22,7 @@ group_test=(
   valgrind                           # the benchmark counts instructions
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
   dpkg-dev file                      # packaging checks
+  fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
