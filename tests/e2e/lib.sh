@@ -40,6 +40,13 @@ start_xvfb() {
 # Starts the game in a working folder that holds the voices, recording what
 # it plays to $e2e_tmp/audio.pcm, and waits for its window.
 start_game() {
+  launch_game
+  # SDL drops a click that comes within a few milliseconds of a focus change.
+  sleep 0.2
+}
+
+# The same, but returns as soon as the window has the focus.
+launch_game() {
   local work=$e2e_tmp/work
   mkdir -p "$work"
   ln -sfn "$VOICE_DIR" "$work/voice"
@@ -49,10 +56,8 @@ start_game() {
   game_pid=$!
   window=$(timeout 10 xdotool search --sync --limit 1 --name '^Quimbleroo$') ||
     fail "no window captioned Quimbleroo appeared"
-  # With no window manager the window gets focus only when asked; SDL drops a
-  # click that comes within a few milliseconds of a focus change.
+  # With no window manager the window gets focus only when asked.
   xdotool windowfocus --sync "$window"
-  sleep 0.2
 }
 
 # Waits up to SECONDS for the game to end and sets exit_status.
