@@ -53,6 +53,7 @@ struct SoakRecord {
   long frame = 0;  // frames shown so far
   long landings = 0;
   bool wasLanded = false;
+  Sample atStart;  // after the first frame
   Sample afterWarmUp;
   Sample largest;  // the largest resident memory seen after warm-up
   Sample last;
@@ -82,6 +83,7 @@ void CountLanding() {
 // ProcessMessage then reads.
 void OnFrameShown() {
   CountLanding();
+  if (record.frame == 0) record.atStart = TakeSample();
   if (record.frame == kWarmUpFrames) record.afterWarmUp = record.largest = TakeSample();
   if (record.frame > kWarmUpFrames && record.frame % kSampleEvery == 0) {
     const Sample now = TakeSample();
@@ -140,8 +142,8 @@ TEST_F(KitSoak, AHundredThousandFramesOfJumpsKeepMemoryAndTheTextCacheFlat) {
   ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
   SetFrameTickHandler(nullptr);
 
-  std::cout << "after warm-up, " << record.afterWarmUp << "\nlargest, " << record.largest
-            << "\nat the end, " << record.last << "\n"
+  std::cout << "at the start, " << record.atStart << "\nafter warm-up, " << record.afterWarmUp
+            << "\nlargest, " << record.largest << "\nat the end, " << record.last << "\n"
             << record.landings << " landings in " << record.frame << " frames\n";
   EXPECT_EQ(record.frame, kFramesToPlay);
   EXPECT_EQ(record.landings, FlyingJumps());
