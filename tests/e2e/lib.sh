@@ -11,7 +11,9 @@ window=
 e2e_cleanup() {
   local pid
   for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    # wait gives the killed process's status, which under set -e would end the
+    # cleanup here, leaving Xvfb running and the folder behind.
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
   rm -rf "$e2e_tmp"
 }
