@@ -13,6 +13,8 @@ bool IsActive(const KitInput& input) {
 void Deactivate(KitInput& input) {
   input.mouseButtons = 0;
   input.escapeDown = false;
+  input.mousePressedInPump = 0;
+  input.escapePressedInPump = false;
 }
 
 void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
@@ -63,7 +65,10 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       // A click that only brings the window back is not a move in the game.
-      if (IsActive(input)) input.mouseButtons |= MouseButtonBit(event.button.button);
+      if (IsActive(input)) {
+        input.mouseButtons |= MouseButtonBit(event.button.button);
+        input.mousePressedInPump |= MouseButtonBit(event.button.button);
+      }
       break;
     case SDL_MOUSEBUTTONUP:
       input.mouseButtons &= ~MouseButtonBit(event.button.button);
@@ -72,6 +77,7 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
     case SDL_KEYUP:
       if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
         input.escapeDown = event.type == SDL_KEYDOWN && IsActive(input);
+        if (input.escapeDown) input.escapePressedInPump = true;
       }
       break;
     default:
@@ -85,6 +91,8 @@ int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.window == nullptr) return -1;
   KitInput& input = kit.input;
+  input.mousePressedInPump = 0;
+  input.escapePressedInPump = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
   if (!IsActive(input) && !input.closed) {
@@ -99,9 +107,11 @@ int ProcessMessage() {
 }
 
 int GetMouseInput() {
-  return Kit().input.mouseButtons;
+  const KitInput& input = Kit().input;
+  return input.mouseButtons | input.mousePressedInPump;
 }
 
 int CheckHitKey(int keyCode) {
-  return keyCode == kKeyEscape && Kit().input.escapeDown ? 1 : 0;
+  const KitInput& input = Kit().input;
+  return keyCode == kKeyEscape && (input.escapeDown || input.escapePressedInPump) ? 1 : 0;
 }

@@ -26,6 +26,10 @@ struct KitSettings {
 struct KitInput {
   int mouseButtons = 0;  // kMouseLeft | kMouseRight, as seen in events
   bool escapeDown = false;
+  // Pressed during the last pump, even if released again within it: a quick
+  // click or key tap shorter than a frame is still seen for one frame.
+  int mousePressedInPump = 0;
+  bool escapePressedInPump = false;
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;

@@ -26,8 +26,9 @@ ok "title scrolls ($first -> $second)"
 screenshot title
 (($(sound_bytes) == 0)) || fail "sound before any press"
 
-# A click leaves the title: the Ready figure and the ruler.
-click 1
+# A click leaves the title: the Ready figure and the ruler. This one is a
+# machine-quick tap, down and up within one frame, which must not be lost.
+xdotool mousemove --window "$window" 700 70 click 1
 ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
 eventually 3 ruler_lit || fail "no ruler after the click"
 figure_left=$(region left 0 0 400 22)

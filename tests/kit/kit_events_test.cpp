@@ -47,6 +47,19 @@ TEST_F(Events, EscapeIsDownBetweenPressAndRelease) {
   EXPECT_EQ(CheckHitKey(kKeyEscape), 0);
 }
 
+// A tap shorter than a frame comes down and up within one pump: it must still
+// be seen for that one frame, or quick clicks and key taps would be lost.
+TEST_F(Events, ATapWithinOneFrameIsSeenForThatFrameOnly) {
+  After(
+      {ProbeEvent::kLeftDown, ProbeEvent::kLeftUp, ProbeEvent::kEscapeDown, ProbeEvent::kEscapeUp});
+  EXPECT_EQ(GetMouseInput(), kMouseLeft);
+  EXPECT_EQ(GetMouseInput(), kMouseLeft) << "every reading in the frame agrees";
+  EXPECT_NE(CheckHitKey(kKeyEscape), 0);
+  After({});
+  EXPECT_EQ(GetMouseInput(), 0);
+  EXPECT_EQ(CheckHitKey(kKeyEscape), 0);
+}
+
 class Closing : public Events, public ::testing::WithParamInterface<ProbeEvent> {};
 
 TEST_P(Closing, EndsTheMessageLoopForGood) {
