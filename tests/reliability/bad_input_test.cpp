@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kRunFor = 1s;      // long enough to be past start-up and into play
+constexpr auto kRunFor = 1s;      // after SDL has started: well into play
 constexpr auto kEndWithin = 10s;  // generous for the sanitizer build; a hang takes forever
 constexpr uid_t kNobody = 65534;
 
@@ -104,16 +104,36 @@ Launch FreshLaunch(const fs::path& folder) {
   _exit(127);
 }
 
-// The exit status once `pid` has ended, polling until `deadline`; -1 if it has not.
-int WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+using Clock = std::chrono::steady_clock;
+
+// Polls until `pid` has ended, giving its exit status, or until `ready()` holds
+// or `deadline` passes, giving -1.
+template <typename Condition>
+int WaitUntil(pid_t pid, Clock::time_point deadline, Condition ready) {
   for (;;) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    if (ready() || Clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(20ms);
   }
+}
+
+int WaitForExit(pid_t pid, Clock::time_point deadline) {
+  return WaitUntil(pid, deadline, [] { return false; });
+}
+
+// SDL turns SIGTERM into its quit event once it has started; before that the
+// signal would simply kill the process, so the test waits for SDL's handler.
+bool CatchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigCgt:")) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+    }
+  }
+  return false;
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -121,26 +141,27 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Starts the game; if it is still running after kRunFor, asks it to quit.
+// Starts the game; once it has run for kRunFor past its start, asks it to quit.
 Ended RunGame(const Launch& launch) {
   const fs::path errorFile = launch.folder / "stderr.txt";
   const int standardError = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto started = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) BecomeTheGame(launch, standardError);
   close(standardError);
 
   Ended ended;
-  ended.status = WaitUntil(pid, started + kRunFor);
+  // Start-up, until SDL catches SIGTERM, then play; a refusal ends in either.
+  ended.status = WaitUntil(pid, Clock::now() + kEndWithin, [pid] { return CatchesSigterm(pid); });
+  if (ended.status == -1) ended.status = WaitForExit(pid, Clock::now() + kRunFor);
   ended.byItself = ended.status != -1;
   if (!ended.byItself) {
     kill(pid, SIGTERM);
-    ended.status = WaitUntil(pid, std::chrono::steady_clock::now() + kEndWithin);
+    ended.status = WaitForExit(pid, Clock::now() + kEndWithin);
   }
   if (ended.status == -1) {
     ended.hung = true;
     kill(pid, SIGKILL);
-    ended.status = WaitUntil(pid, std::chrono::steady_clock::time_point::max());
+    ended.status = WaitForExit(pid, Clock::time_point::max());
   }
   ended.standardError = ReadAll(errorFile);
   return ended;
