@@ -94,12 +94,7 @@ TEST_F(FlightTest, LandedFigureStaysUntilTheRightButton) {
 
 TEST_F(FlightTest, ReadoutFollowsTheDistance) {
   Launch(100);
-  const auto calls = Step();
-  const auto readout = Only(calls, "DrawFormatString");
-  ASSERT_EQ(readout.size(), 1u);
-  EXPECT_EQ(readout[0].text, "21cm");
-  EXPECT_EQ(readout[0].args, (Args{0, 50, gameState.white}));
-  EXPECT_EQ(calls.back().op, "DrawLine");  // the ruler comes last
+  ExpectReadoutThenRuler(Step(), "21cm");
 }
 
 TEST_F(FlightTest, RightButtonInTheAirAbortsAtOnce) {

@@ -43,6 +43,16 @@ class GameTest : public testing::Test {
     Step();  // the release, seen on Charge frame n
   }
 
+  // A frame's read-out shows `text` at (0, 50) in white, and the ruler is drawn last.
+  static void ExpectReadoutThenRuler(const std::vector<fake::Call>& calls,
+                                     const std::string& text) {
+    const auto readout = Only(calls, "DrawFormatString");
+    ASSERT_EQ(readout.size(), 1u);
+    EXPECT_EQ(readout[0].text, text);
+    EXPECT_EQ(readout[0].args, (std::vector<long long>{0, 50, gameState.white}));
+    EXPECT_EQ(calls.back().op, "DrawLine");
+  }
+
   static std::vector<fake::Call> Only(const std::vector<fake::Call>& calls, const std::string& op) {
     std::vector<fake::Call> found;
     for (const auto& call : calls) {

@@ -144,11 +144,7 @@ TEST_F(GameTest, ReadyShowsTheFigureTheReadoutAndTheRuler) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "＿＿○_");
   EXPECT_EQ(texts[0].args, (Args{0, 0, gameState.white, 0}));
-  const auto readout = Only(calls, "DrawFormatString");
-  ASSERT_EQ(readout.size(), 1u);
-  EXPECT_EQ(readout[0].text, "0cm");
-  EXPECT_EQ(readout[0].args, (Args{0, 50, gameState.white}));
-  EXPECT_EQ(calls.back().op, "DrawLine");  // the ruler comes last
+  ExpectReadoutThenRuler(calls, "0cm");
 }
 
 TEST_F(GameTest, PressInReadyStartsTheChargeVoice) {
