@@ -40,12 +40,27 @@ bool IsUnaskedInvisibleDriver(const char* driver) {
   return (name == "offscreen" || name == "dummy") && !NamedInEnvironment(name);
 }
 
+bool IsUnset(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr || *value == '\0';
+}
+
+// X11 needs DISPLAY, and Wayland WAYLAND_DISPLAY or the session's runtime
+// folder. With none of them no display can answer, and saying so before SDL
+// looks keeps the Wayland library from printing a complaint of its own.
+bool NoDisplayCanAnswer() {
+  return IsUnset("SDL_VIDEODRIVER") && IsUnset("DISPLAY") && IsUnset("WAYLAND_DISPLAY") &&
+         IsUnset("XDG_RUNTIME_DIR");
+}
+
+constexpr const char kNoDisplay[] =
+    "no X11 or Wayland display answers (is DISPLAY or WAYLAND_DISPLAY set?)";
+
 // nullptr once a visible video driver runs; else why there is none.
 const char* StartVideo() {
+  if (NoDisplayCanAnswer()) return kNoDisplay;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
-  if (IsUnaskedInvisibleDriver(SDL_GetCurrentVideoDriver())) {
-    return "no X11 or Wayland display answers (is DISPLAY or WAYLAND_DISPLAY set?)";
-  }
+  if (IsUnaskedInvisibleDriver(SDL_GetCurrentVideoDriver())) return kNoDisplay;
   return nullptr;
 }
 

@@ -62,13 +62,21 @@ void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause)
   EXPECT_NE(outcome.standardError.find(cause), std::string::npos) << outcome.standardError;
 }
 
-// As on a desktop session without a display (a login over ssh, say): the
-// session's runtime folder exists, so the Wayland library has no complaint of
-// its own to print.
-TEST(KitStart, WithoutADisplayRefusesRatherThanRunningInvisibly) {
+// Without a display the kit refuses with one line of its own, both in a
+// desktop session without one (a login over ssh: the session's runtime folder
+// exists) and with no session at all (cron, a bare sudo), where the Wayland
+// library would otherwise print a complaint of its own.
+class KitStartWithoutADisplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KitStartWithoutADisplay, RefusesRatherThanRunningInvisibly) {
+  const bool inASession = GetParam();
   const auto folder = FreshTestFolder();
-  const ChildOutcome outcome = RunInChild([&folder] {
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  const ChildOutcome outcome = RunInChild([&folder, inASession] {
+    if (inASession) {
+      setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
@@ -80,6 +88,11 @@ TEST(KitStart, WithoutADisplayRefusesRatherThanRunningInvisibly) {
   ExpectOneLineRefusal(outcome, "no display");
   std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(, KitStartWithoutADisplay, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& session) {
+                           return session.param ? "InASession" : "WithNoSession";
+                         });
 
 struct BadSize {
   int width;
