@@ -175,6 +175,10 @@ void ReportPacing() {
 // was presented (1: the very next frame), or -1 if none changed.
 void ReportPresses() {
   const auto hash = [](long frame) { return run.shownHash[static_cast<std::size_t>(frame)]; };
+  // One hash of every frame of the play, to compare builds by what they draw.
+  std::uint64_t everyFrame = 0;
+  for (std::uint64_t frame : run.shownHash) everyFrame = everyFrame * 31 + frame;
+  std::printf("every_frame_hash=%016llx\n", static_cast<unsigned long long>(everyFrame));
   for (const CheckedPress& press : kCheckedPresses) {
     long firstChanged = -1;
     for (long frame = press.afterFrame + 1; frame <= kLastFrameChecked; ++frame) {

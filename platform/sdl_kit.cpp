@@ -186,6 +186,7 @@ int SetDrawMode(int mode) {
 int ClearDrawScreen(const void* clipRect) {
   KitState& kit = Kit();
   if (kit.renderer == nullptr || clipRect != nullptr) return -1;
+  kit.lines.count = 0;  // the clear would cover them
   UseRenderColor(kit, kit.settings.background);
   return SDL_RenderClear(kit.renderer) == 0 ? 0 : -1;
 }
@@ -193,6 +194,7 @@ int ClearDrawScreen(const void* clipRect) {
 int ScreenFlip() {
   KitState& kit = Kit();
   if (kit.renderer == nullptr) return -1;
+  DrawBatchedLines(kit);
   SDL_RenderPresent(kit.renderer);
   FrameClockWaitForNextTick();
   return 0;
@@ -203,10 +205,31 @@ KitColor GetColor(int red, int green, int blue) {
   return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
 
+void DrawBatchedLines(KitState& kit) {
+  KitLineBatch& lines = kit.lines;
+  if (lines.count == 0) return;
+  UseRenderColor(kit, lines.color);
+  SDL_RenderFillRects(kit.renderer, lines.rects.data(), lines.count);
+  lines.count = 0;
+}
+
 // Lines are always one pixel wide; the game asks for no other thickness.
+// Horizontal and vertical ones (all the game draws) join the batch.
 int DrawLine(int x1, int y1, int x2, int y2, KitColor color, int /*thickness*/) {
   KitState& kit = Kit();
   if (kit.renderer == nullptr) return -1;
-  UseRenderColor(kit, color);
-  return SDL_RenderDrawLine(kit.renderer, x1, y1, x2, y2) == 0 ? 0 : -1;
+  KitLineBatch& lines = kit.lines;
+  if (x1 != x2 && y1 != y2) {
+    DrawBatchedLines(kit);
+    UseRenderColor(kit, color);
+    return SDL_RenderDrawLine(kit.renderer, x1, y1, x2, y2) == 0 ? 0 : -1;
+  }
+  if (lines.count == KitLineBatch::kMostLines || (lines.count > 0 && lines.color != color)) {
+    DrawBatchedLines(kit);
+  }
+  lines.color = color;
+  // Both end points are drawn: the rectangle spans them inclusively.
+  lines.rects[static_cast<std::size_t>(lines.count++)] =
+      SDL_Rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1};
+  return 0;
 }

@@ -67,6 +67,7 @@ SDL_Event EventFor(ProbeEvent event) {
 ProbeScreen ProbeReadScreen() {
   ProbeScreen screen;
   SDL_Renderer* renderer = Kit().renderer;
+  if (renderer != nullptr) DrawBatchedLines(Kit());
   if (renderer == nullptr ||
       SDL_GetRendererOutputSize(renderer, &screen.width, &screen.height) != 0) {
     return ProbeScreen{};

@@ -62,6 +62,18 @@ struct KitSound {
   int channelsInUse = 0;
 };
 
+// Axis-aligned lines waiting to be drawn together, as one-pixel-wide
+// rectangles in a single SDL_RenderFillRects: a renderer draws a batch of
+// rectangles for about the cost of one line, and draws a line pixel by pixel.
+// All are of one colour; any other drawing, a present or a read-back draws
+// them first, so the order on screen stays the order of the calls.
+struct KitLineBatch {
+  static constexpr int kMostLines = 64;
+  std::array<SDL_Rect, kMostLines> rects{};
+  int count = 0;
+  KitColor color = 0;
+};
+
 struct KitState {
   KitSettings settings;
   SDL_Window* window = nullptr;
@@ -70,6 +82,7 @@ struct KitState {
   // same colours sets none again.
   KitColor renderColor = 0;
   bool renderColorKnown = false;
+  KitLineBatch lines;
   KitInput input;
   KitText text;
   KitSound sound;
@@ -85,6 +98,10 @@ inline SDL_Color ToSdlColor(KitColor color) {
   return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
                    static_cast<Uint8>(color), static_cast<Uint8>(color >> 24)};
 }
+
+// Draws the batched lines now; anything that draws, presents or reads the
+// back screen calls it first.
+void DrawBatchedLines(KitState& kit);
 
 // Parts of start and end that live beside the operations they serve.
 bool TextOpen(KitState& kit);  // default font; false (and one stderr line) if none opens

@@ -44,6 +44,7 @@ bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& ren
 }
 
 int Show(KitState& kit, const TextTexture& rendered, int x, int y) {
+  DrawBatchedLines(kit);  // lines drawn before the text stay below it
   const SDL_Rect where{x, y, rendered.width, rendered.height};
   return SDL_RenderCopy(kit.renderer, rendered.texture, nullptr, &where) == 0 ? 0 : -1;
 }

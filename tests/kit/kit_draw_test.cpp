@@ -91,3 +91,69 @@ TEST_F(LineColours, SurviveAClearInBetween) {
 }
 
 }  // namespace
+
+// Lines are drawn in batches; what is drawn after them must still land on top.
+class DrawingOrder : public StartedKit {
+ protected:
+  const KitColor red_ = GetColor(255, 0, 0);
+  const KitColor green_ = GetColor(0, 255, 0);
+  const KitColor white_ = GetColor(255, 255, 255);
+
+  // Red rows under where the text "Quimbleroo" at (10, 0) lands.
+  void DrawRedBlock() {
+    for (int y = 0; y < ProbeFontLineHeight(); ++y) DrawLine(0, y, 200, y, red_, 1);
+  }
+};
+
+TEST_F(DrawingOrder, TextAfterLinesIsAboveThem) {
+  ClearDrawScreen(nullptr);
+  DrawString(10, 0, "Quimbleroo", white_, 0);
+  const ProbeScreen textAlone = ProbeReadScreen();
+
+  ClearDrawScreen(nullptr);
+  DrawRedBlock();
+  DrawString(10, 0, "Quimbleroo", white_, 0);
+  const ProbeScreen textOverLines = ProbeReadScreen();
+  int fullInk = 0;
+  for (int y = 0; y < ProbeFontLineHeight(); ++y) {
+    for (int x = 0; x <= 200; ++x) {
+      if (textAlone.At(x, y) != white_) continue;
+      ++fullInk;
+      EXPECT_EQ(textOverLines.At(x, y), white_) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(fullInk, 0);
+}
+
+TEST_F(DrawingOrder, LinesAfterTextCoverIt) {
+  ClearDrawScreen(nullptr);
+  DrawString(10, 0, "Quimbleroo", white_, 0);
+  DrawRedBlock();
+  const ProbeScreen screen = ProbeReadScreen();
+  int notRed = 0;
+  for (int y = 0; y < ProbeFontLineHeight(); ++y) {
+    for (int x = 0; x <= 200; ++x) notRed += screen.At(x, y) != red_;
+  }
+  EXPECT_EQ(notRed, 0) << "text shows through lines drawn after it";
+}
+
+TEST_F(DrawingOrder, ALineOfAnotherColourLandsOnTop) {
+  ClearDrawScreen(nullptr);
+  DrawLine(0, 40, 50, 40, red_, 1);
+  DrawLine(25, 30, 25, 50, green_, 1);
+  DrawLine(10, 35, 10, 45, red_, 1);
+  const ProbeScreen screen = ProbeReadScreen();
+  EXPECT_EQ(screen.At(24, 40), red_);
+  EXPECT_EQ(screen.At(25, 40), green_);
+  EXPECT_EQ(screen.At(10, 40), red_);
+  EXPECT_EQ(screen.At(10, 45), red_);
+}
+
+// More lines than one batch holds are all drawn, up to their last end point.
+TEST_F(DrawingOrder, ManyLinesAreAllDrawn) {
+  ClearDrawScreen(nullptr);
+  constexpr int kLines = 300;
+  for (int i = 0; i < kLines; ++i) DrawLine(i, 60, i, 70, white_, 1);
+  EXPECT_EQ(BoxOfPixelsOtherThan(ProbeReadScreen(), Background()),
+            (PixelBox{0, 60, kLines - 1, 70}));
+}
