@@ -32,34 +32,62 @@ void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
   KitReport("no installed font has every glyph the game draws", detail.data());
 }
 
+// The texture is made in the surface's own format (SDL converts on the way
+// if the renderer lacks it), so that repainting can upload the surface as is.
 bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
-  if (surface == nullptr) return false;
-  rendered.texture = SDL_CreateTextureFromSurface(kit.renderer, surface);
-  rendered.width = surface->w;
-  rendered.height = surface->h;
-  SDL_FreeSurface(surface);
+  rendered.pixels = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
+  if (rendered.pixels == nullptr) return false;
+  SDL_Surface* pixels = rendered.pixels;
+  rendered.texture = SDL_CreateTexture(kit.renderer, pixels->format->format,
+                                       SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+  rendered.color = color;
+  rendered.width = pixels->w;
+  rendered.height = pixels->h;
   ++kit.text.rasterisedCount;
-  return rendered.texture != nullptr;
+  if (rendered.texture == nullptr) return false;
+  SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
+  return SDL_UpdateTexture(rendered.texture, nullptr, pixels->pixels, pixels->pitch) == 0;
 }
 
-int Show(KitState& kit, const TextTexture& rendered, int x, int y) {
+// Every pixel of a blended text carries the text's colour, and its coverage
+// in alpha. Putting another colour in place of the first, alpha kept, gives
+// the pixels the text rasterised in that colour would have had. (A colour
+// modulation of the texture would be cheaper, but SDL's software blitter
+// rounds a modulated blend differently from a plain one.)
+void Repaint(TextTexture& rendered, KitColor color) {
+  SDL_Surface* pixels = rendered.pixels;
+  const Uint32 alphaMask = pixels->format->Amask;
+  const SDL_Color paint = ToSdlColor(color);
+  const Uint32 colour = SDL_MapRGBA(pixels->format, paint.r, paint.g, paint.b, 0) & ~alphaMask;
+  auto* row = static_cast<Uint8*>(pixels->pixels);
+  for (int y = 0; y < pixels->h; ++y, row += pixels->pitch) {
+    auto* pixel = reinterpret_cast<Uint32*>(row);
+    for (int x = 0; x < pixels->w; ++x) pixel[x] = (pixel[x] & alphaMask) | colour;
+  }
+  SDL_UpdateTexture(rendered.texture, nullptr, pixels->pixels, pixels->pitch);
+  rendered.color = color;
+}
+
+int Show(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
   DrawBatchedLines(kit);  // lines drawn before the text stay below it
+  // GetColor's colours are all opaque: only red, green and blue can differ.
+  if (rendered.color != color) Repaint(rendered, color);
   const SDL_Rect where{x, y, rendered.width, rendered.height};
   return SDL_RenderCopy(kit.renderer, rendered.texture, nullptr, &where) == 0 ? 0 : -1;
 }
 
 int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor color) {
-  if (const TextTexture* cached = kit.text.cache.Find(text, color)) {
-    return Show(kit, *cached, x, y);
-  }
+  if (TextTexture* cached = kit.text.cache.Find(text)) return Show(kit, *cached, x, y, color);
   TextTexture rendered;
-  if (!Rasterise(kit, text, color, rendered)) return -1;
-  if (TextTextureCache::CanHold(text)) {
-    return Show(kit, *kit.text.cache.Store(text, color, rendered), x, y);
+  if (!Rasterise(kit, text, color, rendered)) {
+    rendered.Destroy();
+    return -1;
   }
-  const int result = Show(kit, rendered, x, y);
-  SDL_DestroyTexture(rendered.texture);
+  if (TextTextureCache::CanHold(text)) {
+    return Show(kit, *kit.text.cache.Store(text, rendered), x, y, color);
+  }
+  const int result = Show(kit, rendered, x, y, color);
+  rendered.Destroy();
   return result;
 }
 

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+void TextTexture::Destroy() {
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (pixels != nullptr) SDL_FreeSurface(pixels);
+  *this = TextTexture{};
+}
+
 bool TextTextureCache::CanHold(const char* text) {
   return std::strlen(text) <= kLongestText;
 }
 
-const TextTexture* TextTextureCache::Find(const char* text, KitColor color) {
+TextTexture* TextTextureCache::Find(const char* text) {
   for (Entry& entry : entries_) {
-    if (entry.lastUse != 0 && entry.color == color && std::strcmp(entry.text.data(), text) == 0) {
+    if (entry.lastUse != 0 && std::strcmp(entry.text.data(), text) == 0) {
       entry.lastUse = ++useClock_;
       return &entry.rendered;
     }
@@ -26,13 +32,12 @@ int TextTextureCache::FindWidth(const char* text) const {
   return -1;
 }
 
-const TextTexture* TextTextureCache::Store(const char* text, KitColor color, TextTexture rendered) {
+TextTexture* TextTextureCache::Store(const char* text, TextTexture rendered) {
   Entry& entry = EntryToReplace();
-  if (entry.rendered.texture != nullptr) SDL_DestroyTexture(entry.rendered.texture);
+  entry.rendered.Destroy();
   const std::size_t length = std::min(std::strlen(text), kLongestText);
   std::memcpy(entry.text.data(), text, length);
   entry.text[length] = '\0';
-  entry.color = color;
   entry.rendered = rendered;
   entry.lastUse = ++useClock_;
   return &entry.rendered;
@@ -50,7 +55,7 @@ TextTextureCache::Footprint TextTextureCache::Held() const {
 
 void TextTextureCache::Clear() {
   for (Entry& entry : entries_) {
-    if (entry.rendered.texture != nullptr) SDL_DestroyTexture(entry.rendered.texture);
+    entry.rendered.Destroy();
     entry = Entry{};
   }
 }

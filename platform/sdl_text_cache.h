@@ -2,6 +2,9 @@
 // rasterised once. Keys live in fixed arrays and the set never grows: looking
 // up or replacing an entry allocates nothing, which keeps steady frames free of
 // heap work even while one text (the distance read-out) changes every frame.
+// A text is rasterised once whatever its colour: a draw in another colour
+// repaints the held pixels (see TextTexture), so the reddening charge figure
+// is laid out once, not once a frame.
 #pragma once
 
 #include <SDL.h>
@@ -12,10 +15,16 @@
 
 #include "platform/kit.h"
 
+// A rasterised text: its pixels (kept, so that they can be repainted in
+// another colour) and the texture made of them, in the colour last drawn.
 struct TextTexture {
+  SDL_Surface* pixels = nullptr;
   SDL_Texture* texture = nullptr;
+  KitColor color = 0;
   int width = 0;
   int height = 0;
+
+  void Destroy();  // frees both; safe on an empty one
 };
 
 class TextTextureCache {
@@ -25,13 +34,13 @@ class TextTextureCache {
 
   static bool CanHold(const char* text);
 
-  // The texture for this text in this colour, or nullptr; a hit counts as a use.
-  const TextTexture* Find(const char* text, KitColor color);
-  // Width of this text in any colour already held, or -1.
+  // The texture for this text, or nullptr; a hit counts as a use.
+  TextTexture* Find(const char* text);
+  // Width of this text if it is held, or -1.
   int FindWidth(const char* text) const;
   // Takes ownership of the texture, evicting the least recently used entry when
   // full. The text must pass CanHold.
-  const TextTexture* Store(const char* text, KitColor color, TextTexture rendered);
+  TextTexture* Store(const char* text, TextTexture rendered);
   // How many entries hold a texture, and their pixels in all.
   struct Footprint {
     int entries = 0;
@@ -45,7 +54,6 @@ class TextTextureCache {
  private:
   struct Entry {
     std::array<char, kLongestText + 1> text{};
-    KitColor color = 0;
     TextTexture rendered;
     std::uint64_t lastUse = 0;  // 0: empty
   };

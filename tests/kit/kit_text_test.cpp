@@ -183,4 +183,18 @@ TEST_F(TextCache, LongTextsThatDifferLateStayApart) {
   EXPECT_EQ(Drawn(shared + "0cm").pixels, first.pixels);
 }
 
+
+// A held text drawn in another colour is repainted rather than rasterised
+// again; it must come out as it did when first rasterised in that colour.
+TEST_F(TextCache, ATextChangingColourIsRasterisedOnceAndKeepsItsPixels) {
+  const std::string figure = "_|＼○_ ﾋｬｯ";
+  const std::uint64_t before = ProbeTextRasterisedCount();
+  const KitColor reddening = GetColor(255, 128, 128);
+  const ProbeScreen firstInReddening = Drawn(figure, reddening);
+  const ProbeScreen red = Drawn(figure, GetColor(255, 0, 0));
+  EXPECT_NE(red.pixels, firstInReddening.pixels);
+  EXPECT_EQ(Drawn(figure, reddening).pixels, firstInReddening.pixels);
+  EXPECT_EQ(ProbeTextRasterisedCount() - before, 1u);
+}
+
 }  // namespace
