@@ -32,21 +32,59 @@ void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
   KitReport("no installed font has every glyph the game draws", detail.data());
 }
 
-// The texture is made in the surface's own format (SDL converts on the way
-// if the renderer lacks it), so that repainting can upload the surface as is.
+Uint32* PixelRow(SDL_Surface* pixels, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+}
+
+// The smallest rectangle holding every pixel with any coverage (empty for a
+// text of spaces). Blending the transparent rest would leave the screen as
+// it is, at a cost per pixel: most of a line of text is transparent.
+SDL_Rect InkBox(SDL_Surface* pixels) {
+  const Uint32 alphaMask = pixels->format->Amask;
+  SDL_Rect ink{pixels->w, pixels->h, 0, 0};
+  int right = -1;
+  int bottom = -1;
+  for (int y = 0; y < pixels->h; ++y) {
+    const Uint32* row = PixelRow(pixels, y);
+    for (int x = 0; x < pixels->w; ++x) {
+      if ((row[x] & alphaMask) == 0) continue;
+      ink.x = std::min(ink.x, x);
+      ink.y = std::min(ink.y, y);
+      right = std::max(right, x);
+      bottom = y;
+    }
+  }
+  if (right < 0) return SDL_Rect{};
+  ink.w = right - ink.x + 1;
+  ink.h = bottom - ink.y + 1;
+  return ink;
+}
+
+bool Upload(TextTexture& rendered) {
+  SDL_Surface* pixels = rendered.pixels;
+  const SDL_Rect& ink = rendered.ink;
+  return SDL_UpdateTexture(rendered.texture, nullptr, PixelRow(pixels, ink.y) + ink.x,
+                           pixels->pitch) == 0;
+}
+
+// The texture holds the ink box only, in the surface's own format (SDL
+// converts on the way if the renderer lacks it), so that a repaint can upload
+// the surface's pixels as they are.
 bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
   rendered.pixels = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
   if (rendered.pixels == nullptr) return false;
+  ++kit.text.rasterisedCount;
   SDL_Surface* pixels = rendered.pixels;
-  rendered.texture = SDL_CreateTexture(kit.renderer, pixels->format->format,
-                                       SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
   rendered.color = color;
   rendered.width = pixels->w;
   rendered.height = pixels->h;
-  ++kit.text.rasterisedCount;
+  rendered.ink = InkBox(pixels);
+  if (SDL_RectEmpty(&rendered.ink)) return true;  // nothing to draw
+  rendered.texture = SDL_CreateTexture(kit.renderer, pixels->format->format,
+                                       SDL_TEXTUREACCESS_STATIC, rendered.ink.w, rendered.ink.h);
   if (rendered.texture == nullptr) return false;
   SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
-  return SDL_UpdateTexture(rendered.texture, nullptr, pixels->pixels, pixels->pitch) == 0;
+  return Upload(rendered);
 }
 
 // Every pixel of a blended text carries the text's colour, and its coverage
@@ -56,23 +94,25 @@ bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& ren
 // rounds a modulated blend differently from a plain one.)
 void Repaint(TextTexture& rendered, KitColor color) {
   SDL_Surface* pixels = rendered.pixels;
+  const SDL_Rect& ink = rendered.ink;
   const Uint32 alphaMask = pixels->format->Amask;
   const SDL_Color paint = ToSdlColor(color);
   const Uint32 colour = SDL_MapRGBA(pixels->format, paint.r, paint.g, paint.b, 0) & ~alphaMask;
-  auto* row = static_cast<Uint8*>(pixels->pixels);
-  for (int y = 0; y < pixels->h; ++y, row += pixels->pitch) {
-    auto* pixel = reinterpret_cast<Uint32*>(row);
-    for (int x = 0; x < pixels->w; ++x) pixel[x] = (pixel[x] & alphaMask) | colour;
+  for (int y = ink.y; y < ink.y + ink.h; ++y) {
+    Uint32* row = PixelRow(pixels, y);
+    for (int x = ink.x; x < ink.x + ink.w; ++x) row[x] = (row[x] & alphaMask) | colour;
   }
-  SDL_UpdateTexture(rendered.texture, nullptr, pixels->pixels, pixels->pitch);
+  Upload(rendered);
   rendered.color = color;
 }
 
 int Show(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
-  DrawBatchedLines(kit);  // lines drawn before the text stay below it
+  if (rendered.texture == nullptr) return 0;  // no ink
+  DrawBatchedLines(kit);                      // lines drawn before the text stay below it
   // GetColor's colours are all opaque: only red, green and blue can differ.
   if (rendered.color != color) Repaint(rendered, color);
-  const SDL_Rect where{x, y, rendered.width, rendered.height};
+  const SDL_Rect& ink = rendered.ink;
+  const SDL_Rect where{x + ink.x, y + ink.y, ink.w, ink.h};
   return SDL_RenderCopy(kit.renderer, rendered.texture, nullptr, &where) == 0 ? 0 : -1;
 }
 

@@ -46,7 +46,7 @@ TextTexture* TextTextureCache::Store(const char* text, TextTexture rendered) {
 TextTextureCache::Footprint TextTextureCache::Held() const {
   Footprint held;
   for (const Entry& entry : entries_) {
-    if (entry.rendered.texture == nullptr) continue;
+    if (entry.rendered.pixels == nullptr) continue;
     ++held.entries;
     held.pixels += static_cast<std::int64_t>(entry.rendered.width) * entry.rendered.height;
   }

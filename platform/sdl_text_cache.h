@@ -16,13 +16,14 @@
 #include "platform/kit.h"
 
 // A rasterised text: its pixels (kept, so that they can be repainted in
-// another colour) and the texture made of them, in the colour last drawn.
+// another colour) and a texture of their ink box, in the colour last drawn.
 struct TextTexture {
   SDL_Surface* pixels = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // nullptr for a text without ink
   KitColor color = 0;
-  int width = 0;
+  int width = 0;  // the laid-out text, as measured
   int height = 0;
+  SDL_Rect ink{};  // where the texture's pixels sit in the laid-out text
 
   void Destroy();  // frees both; safe on an empty one
 };
@@ -41,7 +42,7 @@ class TextTextureCache {
   // Takes ownership of the texture, evicting the least recently used entry when
   // full. The text must pass CanHold.
   TextTexture* Store(const char* text, TextTexture rendered);
-  // How many entries hold a texture, and their pixels in all.
+  // How many entries hold a rasterised text, and their pixels in all.
   struct Footprint {
     int entries = 0;
     std::int64_t pixels = 0;
