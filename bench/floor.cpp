@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "bench/allocation_count.h"
 #include "bench/bench_support.h"
 
 namespace {
@@ -42,10 +43,14 @@ int Run(long frames) {
     SDL_RenderPresent(renderer);
     if (!firstShown) MarkForProfile("first frame shown");
     firstShown = true;
-    steady.FrameShown(true);
+    const SteadyWindow::Event event = steady.FrameShown(true);
+    if (event == SteadyWindow::Event::kStarted) CountAllocations(true);
+    if (event == SteadyWindow::Event::kEnded) CountAllocations(false);
   }
   Report("window_frames", steady.frames());
   Report("cpu_ns_per_frame", steady.CpuNanos() / steady.frames());
+  Report("allocations_per_frame",
+         static_cast<double>(AllocationsCounted()) / static_cast<double>(steady.frames()));
 
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

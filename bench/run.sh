@@ -126,7 +126,7 @@ echo "| software: peak resident memory | $(mib "$floor_kib") | $(mib "$ours_kib"
 echo
 echo "Heap allocations per steady frame (all threads, ${frames}-frame windows):"
 for renderer in "${renderers[@]}"; do
-  line="  $renderer:"
+  line="  $renderer: floor $(value "$(native "$renderer" quimbleroo_bench_floor "$frames")" allocations_per_frame);"
   for scene in "${scenes[@]}"; do
     line+=" $scene $(value "$(native "$renderer" quimbleroo_bench_game "$scene" "$frames")" allocations_per_frame)"
   done

@@ -85,6 +85,10 @@ bool OpenWindow(KitState& kit) {
   }
   // SDL picks the renderer (a GPU one where there is a GPU). No vsync: the
   // frame clock paces the game the same with or without a display that syncs.
+  // SDL batches draws unless SDL_RENDER_DRIVER names a renderer, for programs
+  // that mix its drawing with their own OpenGL calls. The kit makes none, so
+  // a renderer named there batches too.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   kit.renderer = SDL_CreateRenderer(kit.window, -1, 0);
   if (kit.renderer == nullptr) {
     KitReport("cannot open a renderer", SDL_GetError());
@@ -209,7 +213,13 @@ void DrawBatchedLines(KitState& kit) {
   KitLineBatch& lines = kit.lines;
   if (lines.count == 0) return;
   UseRenderColor(kit, lines.color);
-  SDL_RenderFillRects(kit.renderer, lines.rects.data(), lines.count);
+  // SDL copies the rectangles it is given into a scratch array, on the stack
+  // only when smaller than 128 bytes; larger, that is a heap allocation.
+  constexpr int kRectsOnSdlStack = 7;
+  for (int first = 0; first < lines.count; first += kRectsOnSdlStack) {
+    SDL_RenderFillRects(kit.renderer, &lines.rects[static_cast<std::size_t>(first)],
+                        std::min(kRectsOnSdlStack, lines.count - first));
+  }
   lines.count = 0;
 }
 
