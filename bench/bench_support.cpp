@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -74,4 +76,38 @@ void Report(const char* name, std::int64_t value) {
 
 void Report(const char* name, double value) {
   std::printf("%s=%.6g\n", name, value);
+}
+
+void SleepUntilTick(std::int64_t originNanos, long frame) {
+  constexpr std::int64_t kTicksPerSecond = 60;
+  const std::int64_t due = originNanos + frame * kNanosPerSecond / kTicksPerSecond;
+  timespec deadline{};
+  deadline.tv_sec = static_cast<time_t>(due / kNanosPerSecond);
+  deadline.tv_nsec = static_cast<long>(due % kNanosPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+void ReportPacing(std::span<const std::int64_t> presentNanos) {
+  constexpr double kNanosPerMilli = 1e6;
+  constexpr double kFastestSteadyMs = 16.2;
+  constexpr double kSlowestSteadyMs = 17.2;
+  if (presentNanos.size() < 2) return;
+  long steady = 0;
+  double shortest = 1e9;
+  double longest = 0;
+  for (std::size_t i = 1; i < presentNanos.size(); ++i) {
+    const double ms = static_cast<double>(presentNanos[i] - presentNanos[i - 1]) / kNanosPerMilli;
+    steady += ms >= kFastestSteadyMs && ms <= kSlowestSteadyMs;
+    shortest = std::min(shortest, ms);
+    longest = std::max(longest, ms);
+  }
+  const auto intervals = static_cast<double>(presentNanos.size() - 1);
+  const double seconds =
+      static_cast<double>(presentNanos.back() - presentNanos.front()) / kNanosPerSecond;
+  Report("presents_timed", static_cast<std::int64_t>(presentNanos.size()));
+  Report("frames_per_second", intervals / seconds);
+  Report("intervals_within_16.2_17.2ms_percent", 100.0 * static_cast<double>(steady) / intervals);
+  Report("shortest_interval_ms", shortest);
+  Report("longest_interval_ms", longest);
 }

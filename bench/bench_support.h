@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // Under callgrind, dumps the counts so far (a file per thread), named `what`;
 // outside valgrind it does nothing.
@@ -36,6 +37,14 @@ class SteadyWindow {
   std::int64_t startCpu_ = 0;
   std::int64_t endCpu_ = 0;
 };
+
+// Sleeps until `frame` sixtieths of a second after `originNanos`, as the
+// kit's frame clock does.
+void SleepUntilTick(std::int64_t originNanos, long frame);
+
+// Frame rate and steadiness of frames presented at these times: the share of
+// intervals within 16.2 to 17.2 ms, the shortest and the longest.
+void ReportPacing(std::span<const std::int64_t> presentNanos);
 
 // One "name=value" line on stdout, the form bench/run.sh reads.
 void Report(const char* name, std::int64_t value);

@@ -3,10 +3,16 @@
 // width less 20 pixels, 100 high) on whichever renderer SDL picks, so that
 // SDL_RENDER_DRIVER chooses it for a run.
 //
-//   quimbleroo_bench_floor [frames]   measures that many frames after a warm-up
+//   quimbleroo_bench_floor [frames [paced]]
+//
+// measures that many frames after a warm-up; `paced` sleeps to the next 60 Hz
+// tick after each present, as the kit's frame clock does, and reports how
+// steadily the frames came: what this machine's timers allow a paced loop.
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "bench/allocation_count.h"
 #include "bench/bench_support.h"
@@ -25,7 +31,7 @@ bool PumpEvents() {
   return !quit;
 }
 
-int Run(long frames) {
+int Run(long frames, bool paced) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1;
@@ -36,13 +42,16 @@ int Run(long frames) {
   if (renderer == nullptr) return 1;
 
   SteadyWindow steady(kWarmUpFrames, frames);
-  bool firstShown = false;
-  while (!steady.Ended() && PumpEvents()) {
+  std::vector<std::int64_t> presentNanos;
+  presentNanos.reserve(static_cast<std::size_t>(frames));
+  const std::int64_t origin = MonotonicNanos();
+  for (long frame = 0; !steady.Ended() && PumpEvents(); ++frame) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
+    if (steady.Measuring()) presentNanos.push_back(MonotonicNanos());
     SDL_RenderPresent(renderer);
-    if (!firstShown) MarkForProfile("first frame shown");
-    firstShown = true;
+    if (frame == 0) MarkForProfile("first frame shown");
+    if (paced) SleepUntilTick(origin, frame + 1);
     const SteadyWindow::Event event = steady.FrameShown(true);
     if (event == SteadyWindow::Event::kStarted) CountAllocations(true);
     if (event == SteadyWindow::Event::kEnded) CountAllocations(false);
@@ -51,6 +60,7 @@ int Run(long frames) {
   Report("cpu_ns_per_frame", steady.CpuNanos() / steady.frames());
   Report("allocations_per_frame",
          static_cast<double>(AllocationsCounted()) / static_cast<double>(steady.frames()));
+  if (paced) ReportPacing(presentNanos);
 
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
@@ -63,5 +73,6 @@ int Run(long frames) {
 
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : kDefaultFrames;
-  return Run(frames > 0 ? frames : kDefaultFrames);
+  const bool paced = argc > 2 && std::strcmp(argv[2], "paced") == 0;
+  return Run(frames > 0 ? frames : kDefaultFrames, paced);
 }

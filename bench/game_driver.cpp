@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "app/win_main.h"
@@ -145,32 +146,6 @@ void FrameShown() {
   PushScriptedEvents(shown);
 }
 
-void ReportPacing() {
-  constexpr double kNanosPerMilli = 1e6;
-  constexpr double kFastestSteadyMs = 16.2;
-  constexpr double kSlowestSteadyMs = 17.2;
-  if (run.presentsTimed < 2) return;
-  const auto timed = static_cast<std::size_t>(run.presentsTimed);
-  long steady = 0;
-  double shortest = 1e9;
-  double longest = 0;
-  for (std::size_t i = 1; i < timed; ++i) {
-    const double ms =
-        static_cast<double>(run.presentNanos[i] - run.presentNanos[i - 1]) / kNanosPerMilli;
-    steady += ms >= kFastestSteadyMs && ms <= kSlowestSteadyMs;
-    shortest = std::min(shortest, ms);
-    longest = std::max(longest, ms);
-  }
-  const double seconds =
-      static_cast<double>(run.presentNanos[timed - 1] - run.presentNanos[0]) / 1e9;
-  Report("presents_timed", static_cast<std::int64_t>(timed));
-  Report("frames_per_second", static_cast<double>(timed - 1) / seconds);
-  Report("intervals_within_16.2_17.2ms_percent",
-         100.0 * static_cast<double>(steady) / static_cast<double>(timed - 1));
-  Report("shortest_interval_ms", shortest);
-  Report("longest_interval_ms", longest);
-}
-
 // For each checked press: how many frames after it the first changed frame
 // was presented (1: the very next frame), or -1 if none changed.
 void ReportPresses() {
@@ -237,7 +212,8 @@ int main(int argc, char** argv) {
     Report("cpu_ns_per_frame", run.window.CpuNanos() / run.window.frames());
     Report("allocations_per_frame",
            static_cast<double>(AllocationsCounted()) / static_cast<double>(run.window.frames()));
-    ReportPacing();
+    ReportPacing(std::span<const std::int64_t>(run.presentNanos.data(),
+                                               static_cast<std::size_t>(run.presentsTimed)));
   }
   Report("peak_rss_kib", static_cast<std::int64_t>(PeakResidentKiB()));
   const bool complete = run.measured == Measured::kPress || run.window.Ended();

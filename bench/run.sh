@@ -134,16 +134,24 @@ for renderer in "${renderers[@]}"; do
 done
 
 echo
-echo "Pacing: the real frame clock, 600 frames of play (title, charge, flight, landing):"
+echo "Pacing over 600 frames (10 s): the game with the kit's own clock, through a play of every scene,"
+echo "and the floor sleeping to the same ticks (what this machine's timers allow):"
+pacing() { # <name> <run output>
+  echo "    $1: $(value "$2" frames_per_second) frames/s;" \
+    "$(value "$2" intervals_within_16.2_17.2ms_percent) % of intervals within 16.2-17.2 ms" \
+    "(shortest $(value "$2" shortest_interval_ms) ms, longest $(value "$2" longest_interval_ms) ms);" \
+    "CPU $(($(value "$2" cpu_ns_per_frame) / 1000)) us a frame"
+}
 for renderer in "${renderers[@]}"; do
   paced=$(native "$renderer" quimbleroo_bench_game_paced play 600)
+  floor_paced=$(native "$renderer" quimbleroo_bench_floor 600 paced)
   floor_cpu=$(value "$(native "$renderer" quimbleroo_bench_floor 600)" cpu_ns_per_frame)
   paced_cpu=$(value "$paced" cpu_ns_per_frame)
-  echo "  $renderer: $(value "$paced" frames_per_second) frames/s;" \
-    "$(value "$paced" intervals_within_16.2_17.2ms_percent) % of intervals in 16.2-17.2 ms" \
-    "(shortest $(value "$paced" shortest_interval_ms) ms, longest $(value "$paced" longest_interval_ms) ms);" \
-    "CPU per paced frame $((paced_cpu / 1000)) us vs unpaced floor frame $((floor_cpu / 1000)) us" \
-    "(ratio $(ratio "$paced_cpu" "$floor_cpu"), target ≤ 2)"
+  echo "  $renderer:"
+  pacing "game" "$paced"
+  pacing "floor, paced" "$floor_paced"
+  echo "    CPU of a paced game frame / an unpaced floor frame ($((floor_cpu / 1000)) us):" \
+    "$(ratio "$paced_cpu" "$floor_cpu") (target ≤ 2)"
 done
 
 echo
