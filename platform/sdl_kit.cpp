@@ -192,7 +192,11 @@ int ClearDrawScreen(const void* clipRect) {
   if (kit.renderer == nullptr || clipRect != nullptr) return -1;
   kit.lines.count = 0;  // the clear would cover them
   UseRenderColor(kit, kit.settings.background);
-  return SDL_RenderClear(kit.renderer) == 0 ? 0 : -1;
+  const bool cleared = SDL_RenderClear(kit.renderer) == 0;
+  kit.inked.count = 0;
+  kit.inked.everywhere = !cleared;
+  kit.inked.background = kit.settings.background;
+  return cleared ? 0 : -1;
 }
 
 int ScreenFlip() {
@@ -200,6 +204,7 @@ int ScreenFlip() {
   if (kit.renderer == nullptr) return -1;
   DrawBatchedLines(kit);
   SDL_RenderPresent(kit.renderer);
+  kit.inked.everywhere = true;  // SDL leaves the back screen undefined after a present
   FrameClockWaitForNextTick();
   return 0;
 }
@@ -229,6 +234,10 @@ int DrawLine(int x1, int y1, int x2, int y2, KitColor color, int /*thickness*/) 
   KitState& kit = Kit();
   if (kit.renderer == nullptr) return -1;
   KitLineBatch& lines = kit.lines;
+  // Both end points are drawn: the box spans them inclusively.
+  const SDL_Rect box{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1,
+                     std::abs(y2 - y1) + 1};
+  MarkInked(kit, box);
   if (x1 != x2 && y1 != y2) {
     DrawBatchedLines(kit);
     UseRenderColor(kit, color);
@@ -238,8 +247,25 @@ int DrawLine(int x1, int y1, int x2, int y2, KitColor color, int /*thickness*/) 
     DrawBatchedLines(kit);
   }
   lines.color = color;
-  // Both end points are drawn: the rectangle spans them inclusively.
-  lines.rects[static_cast<std::size_t>(lines.count++)] =
-      SDL_Rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1};
+  lines.rects[static_cast<std::size_t>(lines.count++)] = box;
   return 0;
+}
+
+void MarkInked(KitState& kit, const SDL_Rect& box) {
+  KitInked& inked = kit.inked;
+  if (inked.everywhere) return;
+  if (inked.count == KitInked::kMostBoxes) {
+    inked.everywhere = true;  // too many to follow: nothing is known to be bare
+    return;
+  }
+  inked.boxes[static_cast<std::size_t>(inked.count++)] = box;
+}
+
+bool ShowsOnlyBackground(const KitState& kit, const SDL_Rect& box) {
+  const KitInked& inked = kit.inked;
+  if (inked.everywhere) return false;
+  const auto end = inked.boxes.begin() + inked.count;
+  return std::none_of(inked.boxes.begin(), end, [&box](const SDL_Rect& drawn) {
+    return SDL_HasIntersection(&drawn, &box) == SDL_TRUE;
+  });
 }

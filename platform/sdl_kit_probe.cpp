@@ -107,6 +107,14 @@ std::uint64_t ProbeTextRasterisedCount() {
   return Kit().text.rasterisedCount;
 }
 
+void ProbeAllowOpaqueText(bool allowed) {
+  Kit().text.opaqueSwitchedOff = !allowed;
+}
+
+std::uint64_t ProbeOpaqueTextCopies() {
+  return Kit().text.opaqueCopies;
+}
+
 ProbeTextCacheSize ProbeTextCache() {
   const TextTextureCache::Footprint held = Kit().text.cache.Held();
   return ProbeTextCacheSize{held.entries, held.pixels};

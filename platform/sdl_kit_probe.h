@@ -32,6 +32,12 @@ int ProbeFontLineHeight();
 // How many texts have been turned into textures since the kit started.
 std::uint64_t ProbeTextRasterisedCount();
 
+// On (the kit's own choice) or off: whether a text over nothing but the
+// background may be copied opaque rather than blended.
+void ProbeAllowOpaqueText(bool allowed);
+// How many texts have been copied opaque since the kit started.
+std::uint64_t ProbeOpaqueTextCopies();
+
 // What the text cache holds now: entries with a texture, and their pixels.
 struct ProbeTextCacheSize {
   int entries = 0;

@@ -41,6 +41,12 @@ struct KitText {
   TTF_Font* font = nullptr;
   TextTextureCache cache;
   std::uint64_t rasterisedCount = 0;  // texts turned into textures, for the kit's tests
+  // A text over nothing but the background may be copied opaque (see
+  // sdl_text.cpp): decided once the renderer is open; the kit's tests can
+  // switch it off to see the blended pixels it must match.
+  bool opaqueSuitsRenderer = false;
+  bool opaqueSwitchedOff = false;
+  std::uint64_t opaqueCopies = 0;  // for the kit's tests
 };
 
 // One loaded sound: its decoded samples and the mixer channels that play it.
@@ -74,6 +80,19 @@ struct KitLineBatch {
   KitColor color = 0;
 };
 
+// The boxes of everything inked on the back screen since it was last cleared
+// (texts and lines, batched ones included), so that a text can tell whether
+// its box shows only the background colour. When more are inked than fit, or
+// the screen has not been cleared since the last present, everywhere counts
+// as inked.
+struct KitInked {
+  static constexpr int kMostBoxes = 32;
+  std::array<SDL_Rect, kMostBoxes> boxes{};
+  int count = 0;
+  bool everywhere = true;   // nothing is known before the first clear
+  KitColor background = 0;  // the colour of that clear
+};
+
 struct KitState {
   KitSettings settings;
   SDL_Window* window = nullptr;
@@ -83,6 +102,7 @@ struct KitState {
   KitColor renderColor = 0;
   bool renderColorKnown = false;
   KitLineBatch lines;
+  KitInked inked;
   KitInput input;
   KitText text;
   KitSound sound;
@@ -102,6 +122,11 @@ inline SDL_Color ToSdlColor(KitColor color) {
 // Draws the batched lines now; anything that draws, presents or reads the
 // back screen calls it first.
 void DrawBatchedLines(KitState& kit);
+
+// Notes a box about to be drawn on the back screen.
+void MarkInked(KitState& kit, const SDL_Rect& box);
+// Whether the box holds nothing but the colour of the last clear.
+bool ShowsOnlyBackground(const KitState& kit, const SDL_Rect& box);
 
 // Parts of start and end that live beside the operations they serve.
 bool TextOpen(KitState& kit);  // default font; false (and one stderr line) if none opens

@@ -104,6 +104,73 @@ void Repaint(TextTexture& rendered, KitColor color) {
   }
   Upload(rendered);
   rendered.color = color;
+  rendered.drawnInColor = false;
+}
+
+// Only SDL's software renderer blends pixel by pixel and copies an opaque
+// texture row by row; OpenGL pays per draw call, and rounds a blend its own
+// way. Scaled (full screen), a copy is no longer the blit a composite matches.
+bool OpaqueSuits(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
+    return false;
+  }
+  int logicalWidth = 0;
+  int logicalHeight = 0;
+  SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
+  return logicalWidth == 0;
+}
+
+// Made once per text and kept: recompositing allocates nothing.
+bool MakeOpaque(KitState& kit, TextTexture& rendered) {
+  const SDL_Rect& ink = rendered.ink;
+  if (rendered.composite == nullptr) {
+    rendered.composite =
+        SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  }
+  if (rendered.composite == nullptr) return false;
+  rendered.opaque = SDL_CreateTexture(kit.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
+  if (rendered.opaque == nullptr) return false;
+  SDL_SetTextureBlendMode(rendered.opaque, SDL_BLENDMODE_NONE);
+  return SDL_SetSurfaceBlendMode(rendered.pixels, SDL_BLENDMODE_BLEND) == 0;
+}
+
+// The ink box blended over the background by SDL's own software blitter, the
+// one the software renderer blends a copy with: copied opaque, it gives the
+// very pixels a blended copy onto that background would.
+bool Composite(KitState& kit, TextTexture& rendered, KitColor background) {
+  if (rendered.opaque == nullptr && !MakeOpaque(kit, rendered)) return false;
+  rendered.opaqueBackground = 0;  // no colour of GetColor's: nothing held until this succeeds
+  SDL_Surface* composite = rendered.composite;
+  const SDL_Color under = ToSdlColor(background);
+  SDL_FillRect(composite, nullptr, SDL_MapRGBA(composite->format, under.r, under.g, under.b, 255));
+  SDL_Rect ink = rendered.ink;
+  if (SDL_BlitSurface(rendered.pixels, &ink, composite, nullptr) != 0 ||
+      SDL_UpdateTexture(rendered.opaque, nullptr, composite->pixels, composite->pitch) != 0) {
+    return false;
+  }
+  rendered.opaqueColor = rendered.color;
+  rendered.opaqueBackground = background;
+  return true;
+}
+
+// The opaque copy where the box holds only the background; made only for a
+// text drawn before in this colour, since a text shown once (a read-out that
+// changes every frame) would pay for the composite as well as the copy.
+SDL_Texture* TextureToCopy(KitState& kit, TextTexture& rendered, const SDL_Rect& where) {
+  const bool steady = rendered.drawnInColor;
+  rendered.drawnInColor = true;
+  const KitText& text = kit.text;
+  if (!text.opaqueSuitsRenderer || text.opaqueSwitchedOff || !ShowsOnlyBackground(kit, where)) {
+    return rendered.texture;
+  }
+  const KitColor background = kit.inked.background;
+  const bool current = rendered.opaque != nullptr && rendered.opaqueColor == rendered.color &&
+                       rendered.opaqueBackground == background;
+  if (!current && (!steady || !Composite(kit, rendered, background))) return rendered.texture;
+  ++kit.text.opaqueCopies;
+  return rendered.opaque;
 }
 
 int Show(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
@@ -113,7 +180,9 @@ int Show(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
   if (rendered.color != color) Repaint(rendered, color);
   const SDL_Rect& ink = rendered.ink;
   const SDL_Rect where{x + ink.x, y + ink.y, ink.w, ink.h};
-  return SDL_RenderCopy(kit.renderer, rendered.texture, nullptr, &where) == 0 ? 0 : -1;
+  SDL_Texture* source = TextureToCopy(kit, rendered, where);
+  MarkInked(kit, where);
+  return SDL_RenderCopy(kit.renderer, source, nullptr, &where) == 0 ? 0 : -1;
 }
 
 int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor color) {
@@ -151,6 +220,7 @@ bool TextOpen(KitState& kit) {
   // Checked on the opened face too: it is what actually draws the glyphs.
   const int missing = CountMissingGlyphs(kit.text.font);
   if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
+  kit.text.opaqueSuitsRenderer = OpaqueSuits(kit.renderer);
   return true;
 }
 

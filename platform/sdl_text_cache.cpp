@@ -4,6 +4,8 @@
 #include <cstring>
 
 void TextTexture::Destroy() {
+  if (opaque != nullptr) SDL_DestroyTexture(opaque);
+  if (composite != nullptr) SDL_FreeSurface(composite);
   if (texture != nullptr) SDL_DestroyTexture(texture);
   if (pixels != nullptr) SDL_FreeSurface(pixels);
   *this = TextTexture{};

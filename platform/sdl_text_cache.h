@@ -17,15 +17,22 @@
 
 // A rasterised text: its pixels (kept, so that they can be repainted in
 // another colour) and a texture of their ink box, in the colour last drawn.
+// A text drawn again in the same colour over nothing but the background may
+// also get the ink box as blended over that background, to copy opaque.
 struct TextTexture {
   SDL_Surface* pixels = nullptr;
   SDL_Texture* texture = nullptr;  // nullptr for a text without ink
   KitColor color = 0;
-  int width = 0;  // the laid-out text, as measured
+  bool drawnInColor = false;  // drawn at least once since rasterised or repainted
+  int width = 0;              // the laid-out text, as measured
   int height = 0;
-  SDL_Rect ink{};  // where the texture's pixels sit in the laid-out text
+  SDL_Rect ink{};                    // where the texture's pixels sit in the laid-out text
+  SDL_Surface* composite = nullptr;  // the ink box blended over opaqueBackground
+  SDL_Texture* opaque = nullptr;     // the composite, copied without blending
+  KitColor opaqueColor = 0;          // the text colour the composite was made in
+  KitColor opaqueBackground = 0;
 
-  void Destroy();  // frees both; safe on an empty one
+  void Destroy();  // frees all; safe on an empty one
 };
 
 class TextTextureCache {

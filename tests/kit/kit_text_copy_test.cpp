@@ -1,0 +1,124 @@
+// On the software renderer a text over nothing but the background is copied
+// opaque, from its ink box already blended over that colour. It must look
+// exactly as the blended copy would, and only where nothing else lies beneath:
+// a text over a line or over another text must still show them.
+#include <functional>
+#include <ostream>
+
+#include "tests/kit/kit_test_support.h"
+
+namespace {
+
+const KitColor kWhite = GetColor(255, 255, 255);
+const KitColor kGreen = GetColor(0, 200, 0);
+const KitColor kRed = GetColor(255, 0, 0);
+
+constexpr int kTextX = 20;
+constexpr int kTextY = 10;
+constexpr const char kText[] = "Quimbleroo";
+
+struct CopyCase {
+  const char* name;
+  std::function<void()> drawBeneath;  // drawn after the clear, before the text
+  // Whether the text is copied opaque: it must be over a bare background, or
+  // the exactness check would only ever see blended copies.
+  bool copiedOpaque;
+};
+
+// Failures name the case rather than print its bytes.
+void PrintTo(const CopyCase& copyCase, std::ostream* out) {
+  *out << copyCase.name;
+}
+
+long DifferingPixels(const ProbeScreen& a, const ProbeScreen& b) {
+  if (a.pixels.size() != b.pixels.size()) return -1;
+  long differing = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) differing += a.pixels[i] != b.pixels[i];
+  return differing;
+}
+
+void Nothing() {}
+
+// Through the middle of the text's line box, left in the kit's line batch.
+void ALineInTheBatch() {
+  DrawLine(0, kTextY + 8, kTestWidth - 1, kTextY + 8, kGreen, 1);
+}
+
+// A diagonal line is drawn at once, not batched.
+void ADiagonalLine() {
+  DrawLine(kTextX, kTextY, kTextX + 60, kTextY + 15, kGreen, 1);
+}
+
+void AnotherText() {
+  DrawString(kTextX + 3, kTextY + 4, "Zorbifly", kRed, 0);
+}
+
+// More than the kit follows, all away from the text; the one beneath comes last.
+void ManyLinesThenOneBeneath() {
+  for (int x = 400; x < 480; x += 2) DrawLine(x, 60, x, 90, kGreen, 1);
+  ALineInTheBatch();
+}
+
+// The screen still holds the colour of the clear, whatever the setting is now:
+// the text must be blended over the colour cleared with.
+void ANewBackgroundColour() {
+  SetBackgroundColor(200, 100, 50);
+}
+
+// Drawn twice in a frame, the second copy must not wipe out the first.
+void TheSameTextJustBeside() {
+  DrawString(kTextX + 1, kTextY + 1, kText, kWhite, 0);
+}
+
+// Lines drawn elsewhere leave the text's box bare.
+void ALineElsewhere() {
+  DrawLine(0, 80, kTestWidth - 1, 80, kGreen, 1);
+}
+
+class TextCopies : public StartedKit, public ::testing::WithParamInterface<CopyCase> {
+ protected:
+  struct Drawn {
+    ProbeScreen screen;
+    bool copiedOpaque = false;  // the last text drawn
+  };
+
+  // A few frames, as a game draws them: a text is copied opaque only once it
+  // has been drawn before in the same colour.
+  Drawn DrawFrames(bool opaqueAllowed) {
+    ProbeAllowOpaqueText(opaqueAllowed);
+    Drawn drawn;
+    for (int frame = 0; frame < 3; ++frame) {
+      SetBackgroundColor(kBackgroundRed, kBackgroundGreen, kBackgroundBlue);
+      ClearDrawScreen(nullptr);
+      GetParam().drawBeneath();
+      const std::uint64_t before = ProbeOpaqueTextCopies();
+      DrawString(kTextX, kTextY, kText, kWhite, 0);
+      drawn.copiedOpaque = ProbeOpaqueTextCopies() > before;
+    }
+    drawn.screen = ProbeReadScreen();
+    return drawn;
+  }
+};
+
+TEST_P(TextCopies, LookExactlyAsBlendedOnes) {
+  const Drawn fast = DrawFrames(true);
+  const Drawn blended = DrawFrames(false);
+  ASSERT_FALSE(blended.screen.pixels.empty());
+  EXPECT_FALSE(blended.copiedOpaque);
+  EXPECT_EQ(DifferingPixels(fast.screen, blended.screen), 0);
+  EXPECT_EQ(fast.copiedOpaque, GetParam().copiedOpaque);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatLiesBeneath, TextCopies,
+    ::testing::Values(CopyCase{"OnlyTheBackground", Nothing, true},
+                      CopyCase{"ALineElsewhere", ALineElsewhere, true},
+                      CopyCase{"ALineInTheBatch", ALineInTheBatch, false},
+                      CopyCase{"ADiagonalLine", ADiagonalLine, false},
+                      CopyCase{"AnotherText", AnotherText, false},
+                      CopyCase{"TheSameTextJustBeside", TheSameTextJustBeside, false},
+                      CopyCase{"ManyLinesThenOneBeneath", ManyLinesThenOneBeneath, false},
+                      CopyCase{"ANewBackgroundColour", ANewBackgroundColour, true}),
+    CaseName());
+
+}  // namespace
