@@ -46,7 +46,8 @@ struct KitText {
   // switch it off to see the blended pixels it must match.
   bool opaqueSuitsRenderer = false;
   bool opaqueSwitchedOff = false;
-  std::uint64_t opaqueCopies = 0;  // for the kit's tests
+  Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // of the composites
+  std::uint64_t opaqueCopies = 0;                  // for the kit's tests
 };
 
 // One loaded sound: its decoded samples and the mixer channels that play it.

@@ -121,16 +121,23 @@ bool OpaqueSuits(SDL_Renderer* renderer) {
   return logicalWidth == 0;
 }
 
+// The format of the surface the software renderer draws on (its window's).
+// Composited in it, a text is blended by the very blit the renderer would
+// use, and the opaque copy is a plain copy of rows, with no conversion.
+Uint32 ScreenFormat(SDL_Window* window) {
+  const SDL_Surface* screen = SDL_GetWindowSurface(window);
+  return screen != nullptr ? screen->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
+}
+
 // Made once per text and kept: recompositing allocates nothing.
 bool MakeOpaque(KitState& kit, TextTexture& rendered) {
   const SDL_Rect& ink = rendered.ink;
+  const Uint32 format = kit.text.opaqueFormat;
   if (rendered.composite == nullptr) {
-    rendered.composite =
-        SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    rendered.composite = SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, format);
   }
   if (rendered.composite == nullptr) return false;
-  rendered.opaque = SDL_CreateTexture(kit.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
+  rendered.opaque = SDL_CreateTexture(kit.renderer, format, SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
   if (rendered.opaque == nullptr) return false;
   SDL_SetTextureBlendMode(rendered.opaque, SDL_BLENDMODE_NONE);
   return SDL_SetSurfaceBlendMode(rendered.pixels, SDL_BLENDMODE_BLEND) == 0;
@@ -221,6 +228,9 @@ bool TextOpen(KitState& kit) {
   const int missing = CountMissingGlyphs(kit.text.font);
   if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
   kit.text.opaqueSuitsRenderer = OpaqueSuits(kit.renderer);
+  // Only the software renderer draws on the window surface; asked with another
+  // renderer, SDL would make the window one besides.
+  if (kit.text.opaqueSuitsRenderer) kit.text.opaqueFormat = ScreenFormat(kit.window);
   return true;
 }
 
