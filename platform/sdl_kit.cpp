@@ -76,7 +76,9 @@ bool OpenWindow(KitState& kit) {
     KitReport("cannot open the window", size.data());
     return false;
   }
-  const Uint32 flags = SDL_WINDOW_SHOWN | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Hidden until the renderer is made: a GPU renderer makes SDL destroy and
+  // recreate the X window for its visual, which a shown window would flash.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   kit.window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
   if (kit.window == nullptr) {
@@ -96,6 +98,7 @@ bool OpenWindow(KitState& kit) {
   }
   // Full screen keeps the game's coordinates; SDL scales them to the display.
   if (!settings.windowed) SDL_RenderSetLogicalSize(kit.renderer, settings.width, settings.height);
+  SDL_ShowWindow(kit.window);
   return true;
 }
 

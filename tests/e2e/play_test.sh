@@ -6,6 +6,11 @@
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1366x768
+# Every window mapped from here on, to see that the game's is mapped once,
+# ready, and not first shown and then replaced. It ends with the X server.
+"$X_PROBE" maps >"$e2e_tmp/maps" 2>/dev/null &
+listening() { grep -q '^listening$' "$e2e_tmp/maps"; }
+eventually 5 listening || fail "x_probe maps did not start"
 start_game
 
 read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
@@ -13,6 +18,10 @@ read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Heig
 ok "window is 1346x100"
 xprop -id "$window" WM_NAME | grep -q '"Quimbleroo"' || fail "caption: $(xprop -id "$window" WM_NAME)"
 ok "caption is Quimbleroo"
+game_maps=$(grep -c ' Quimbleroo$' "$e2e_tmp/maps" || true)
+[[ $game_maps == 1 ]] && grep -q "^map $window Quimbleroo$" "$e2e_tmp/maps" ||
+  fail "the game's window was mapped $game_maps times: $(grep '^map' "$e2e_tmp/maps" | tr '\n' ';')"
+ok "the window is shown once, as the one that stays"
 
 # The title row: its lit pixels move right as the title scrolls.
 title_left() { region left 0 0 1346 22; }

@@ -6,6 +6,9 @@
 //       "lit N red N white N left X right X top Y bottom Y"
 //     lit: pixels that are not black; red: clearly red (the charging figure);
 //     white: near white; left..bottom: the box around the lit pixels (-1 when none).
+//   x_probe maps                     until killed, print "map WINDOW NAME" for each
+//     top-level window mapped, the id in decimal as xdotool gives it; prints
+//     "listening" first
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -77,20 +80,46 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
   return 0;
 }
 
+// A window may be gone by the time its name is asked for; that is not an error here.
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
+
+[[noreturn]] void ReportMaps(Display* display) {
+  XSetErrorHandler(IgnoreXError);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  std::printf("listening\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event{};
+    XNextEvent(display, &event);
+    if (event.type != MapNotify) continue;
+    char* name = nullptr;
+    XFetchName(display, event.xmap.window, &name);
+    std::printf("map %lu %s\n", event.xmap.window, name != nullptr ? name : "");
+    std::fflush(stdout);
+    if (name != nullptr) XFree(name);
+  }
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: x_probe close WINDOW | x_probe region WINDOW X Y W H\n");
+  std::fprintf(stderr,
+               "usage: x_probe close WINDOW | x_probe region WINDOW X Y W H | x_probe maps\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  if (argc < 2) return Usage();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x_probe: cannot open the display\n");
     return 1;
   }
+  if (std::strcmp(argv[1], "maps") == 0 && argc == 2) ReportMaps(display);
+  if (argc < 3) return Usage();
   const Window window = std::strtoul(argv[2], nullptr, 0);
   int status = 0;
   if (std::strcmp(argv[1], "close") == 0 && argc == 3) {
