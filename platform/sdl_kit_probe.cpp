@@ -115,6 +115,18 @@ std::uint64_t ProbeOpaqueTextCopies() {
   return Kit().text.opaqueCopies;
 }
 
+void ProbeAllowGlyphRuns(bool allowed) {
+  Kit().text.glyphRunsSwitchedOff = !allowed;
+}
+
+std::uint64_t ProbeGlyphRunsDrawn() {
+  return Kit().text.glyphRuns;
+}
+
+std::uint64_t ProbeGlyphsRasterised() {
+  return Kit().text.glyphsRasterised;
+}
+
 ProbeTextCacheSize ProbeTextCache() {
   const TextTextureCache::Footprint held = Kit().text.cache.Held();
   return ProbeTextCacheSize{held.entries, held.pixels};

@@ -38,6 +38,14 @@ void ProbeAllowOpaqueText(bool allowed);
 // How many texts have been copied opaque since the kit started.
 std::uint64_t ProbeOpaqueTextCopies();
 
+// On (the kit's own choice) or off: whether a text seen for the first time
+// may be drawn a glyph at a time rather than rasterised whole.
+void ProbeAllowGlyphRuns(bool allowed);
+// Texts drawn a glyph at a time, and characters rasterised for them, since
+// the kit started.
+std::uint64_t ProbeGlyphRunsDrawn();
+std::uint64_t ProbeGlyphsRasterised();
+
 // What the text cache holds now: entries with a texture, and their pixels.
 struct ProbeTextCacheSize {
   int entries = 0;

@@ -37,17 +37,44 @@ struct KitInput {
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
 
+// Texts drawn a glyph at a time use these characters (printable ASCII).
+constexpr char kFirstRunCharacter = ' ';
+constexpr int kRunCharacterCount = 95;
+
 struct KitText {
   TTF_Font* font = nullptr;
   TextTextureCache cache;
-  std::uint64_t rasterisedCount = 0;  // texts turned into textures, for the kit's tests
+  std::uint64_t rasterisedCount = 0;  // whole texts turned into textures, for the kit's tests
+  // Characters rasterised one by one, for texts drawn a glyph at a time (see
+  // sdl_text_glyphs.cpp), and the texts drawn lately without being held
+  // whole: one drawn often enough is rasterised whole after all.
+  std::array<TextTexture, kRunCharacterCount> glyphs{};
+  struct RecentText {
+    std::uint64_t hash = 0;
+    int sightings = 0;  // 0: an empty slot
+  };
+  std::array<RecentText, 8> recentTexts{};
+  std::size_t nextRecentText = 0;
+  // On a GPU renderer the glyphs also sit in one texture, so that a text of
+  // them is one draw call.
+  bool glyphAtlasSuits = false;
+  SDL_Texture* glyphAtlas = nullptr;
+  Uint32 glyphAtlasFormat = 0;
+  std::array<bool, kRunCharacterCount> inAtlas{};
+  bool glyphRunsSwitchedOff = false;  // by the kit's tests, to see whole texts
+  std::uint64_t glyphRuns = 0;        // texts drawn a glyph at a time, for the kit's tests
+  std::uint64_t glyphsRasterised = 0;
   // A text over nothing but the background may be copied opaque (see
   // sdl_text.cpp): decided once the renderer is open; the kit's tests can
   // switch it off to see the blended pixels it must match.
   bool opaqueSuitsRenderer = false;
   bool opaqueSwitchedOff = false;
   Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // of the composites
-  std::uint64_t opaqueCopies = 0;                  // for the kit's tests
+  // A text's coverage levels in one colour, blended over one background: the
+  // table a composite is made from (see sdl_text_opaque.cpp).
+  SDL_Surface* rampLevels = nullptr;   // the colour at each level
+  SDL_Surface* rampBlended = nullptr;  // the same, blended over the background
+  std::uint64_t opaqueCopies = 0;      // for the kit's tests
 };
 
 // One loaded sound: its decoded samples and the mixer channels that play it.

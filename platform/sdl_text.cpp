@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/sdl_font.h"
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl_text_draw.h"
 
 namespace {
 
@@ -30,10 +30,6 @@ void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
   std::snprintf(detail.data(), detail.size(), "using %s (%s), which lacks %d of them",
                 choice.family.c_str(), choice.file.c_str(), missing);
   KitReport("no installed font has every glyph the game draws", detail.data());
-}
-
-Uint32* PixelRow(SDL_Surface* pixels, int y) {
-  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
 }
 
 // The smallest rectangle holding every pixel with any coverage (empty for a
@@ -67,13 +63,14 @@ bool Upload(TextTexture& rendered) {
                            pixels->pitch) == 0;
 }
 
+}  // namespace
+
 // The texture holds the ink box only, in the surface's own format (SDL
 // converts on the way if the renderer lacks it), so that a repaint can upload
 // the surface's pixels as they are.
-bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
+bool RasteriseText(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
   rendered.pixels = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
   if (rendered.pixels == nullptr) return false;
-  ++kit.text.rasterisedCount;
   SDL_Surface* pixels = rendered.pixels;
   rendered.color = color;
   rendered.width = pixels->w;
@@ -86,6 +83,8 @@ bool Rasterise(KitState& kit, const char* text, KitColor color, TextTexture& ren
   SDL_SetTextureBlendMode(rendered.texture, SDL_BLENDMODE_BLEND);
   return Upload(rendered);
 }
+
+namespace {
 
 // Every pixel of a blended text carries the text's colour, and its coverage
 // in alpha. Putting another colour in place of the first, alpha kept, gives
@@ -104,105 +103,43 @@ void Repaint(TextTexture& rendered, KitColor color) {
   }
   Upload(rendered);
   rendered.color = color;
-  rendered.drawnInColor = false;
 }
 
-// Only SDL's software renderer blends pixel by pixel and copies an opaque
-// texture row by row; OpenGL pays per draw call, and rounds a blend its own
-// way. Scaled (full screen), a copy is no longer the blit a composite matches.
-bool OpaqueSuits(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
-    return false;
-  }
-  int logicalWidth = 0;
-  int logicalHeight = 0;
-  SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
-  return logicalWidth == 0;
-}
+}  // namespace
 
-// The format of the surface the software renderer draws on (its window's).
-// Composited in it, a text is blended by the very blit the renderer would
-// use, and the opaque copy is a plain copy of rows, with no conversion.
-Uint32 ScreenFormat(SDL_Window* window) {
-  const SDL_Surface* screen = SDL_GetWindowSurface(window);
-  return screen != nullptr ? screen->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
-}
-
-// Made once per text and kept: recompositing allocates nothing.
-bool MakeOpaque(KitState& kit, TextTexture& rendered) {
-  const SDL_Rect& ink = rendered.ink;
-  const Uint32 format = kit.text.opaqueFormat;
-  if (rendered.composite == nullptr) {
-    rendered.composite = SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, format);
-  }
-  if (rendered.composite == nullptr) return false;
-  rendered.opaque = SDL_CreateTexture(kit.renderer, format, SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
-  if (rendered.opaque == nullptr) return false;
-  SDL_SetTextureBlendMode(rendered.opaque, SDL_BLENDMODE_NONE);
-  return SDL_SetSurfaceBlendMode(rendered.pixels, SDL_BLENDMODE_BLEND) == 0;
-}
-
-// The ink box blended over the background by SDL's own software blitter, the
-// one the software renderer blends a copy with: copied opaque, it gives the
-// very pixels a blended copy onto that background would.
-bool Composite(KitState& kit, TextTexture& rendered, KitColor background) {
-  if (rendered.opaque == nullptr && !MakeOpaque(kit, rendered)) return false;
-  rendered.opaqueBackground = 0;  // no colour of GetColor's: nothing held until this succeeds
-  SDL_Surface* composite = rendered.composite;
-  const SDL_Color under = ToSdlColor(background);
-  SDL_FillRect(composite, nullptr, SDL_MapRGBA(composite->format, under.r, under.g, under.b, 255));
-  SDL_Rect ink = rendered.ink;
-  if (SDL_BlitSurface(rendered.pixels, &ink, composite, nullptr) != 0 ||
-      SDL_UpdateTexture(rendered.opaque, nullptr, composite->pixels, composite->pitch) != 0) {
-    return false;
-  }
-  rendered.opaqueColor = rendered.color;
-  rendered.opaqueBackground = background;
-  return true;
-}
-
-// The opaque copy where the box holds only the background; made only for a
-// text drawn before in this colour, since a text shown once (a read-out that
-// changes every frame) would pay for the composite as well as the copy.
-SDL_Texture* TextureToCopy(KitState& kit, TextTexture& rendered, const SDL_Rect& where) {
-  const bool steady = rendered.drawnInColor;
-  rendered.drawnInColor = true;
-  const KitText& text = kit.text;
-  if (!text.opaqueSuitsRenderer || text.opaqueSwitchedOff || !ShowsOnlyBackground(kit, where)) {
-    return rendered.texture;
-  }
-  const KitColor background = kit.inked.background;
-  const bool current = rendered.opaque != nullptr && rendered.opaqueColor == rendered.color &&
-                       rendered.opaqueBackground == background;
-  if (!current && (!steady || !Composite(kit, rendered, background))) return rendered.texture;
-  ++kit.text.opaqueCopies;
-  return rendered.opaque;
-}
-
-int Show(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
+int ShowText(KitState& kit, TextTexture& rendered, int x, int y, KitColor color) {
   if (rendered.texture == nullptr) return 0;  // no ink
   DrawBatchedLines(kit);                      // lines drawn before the text stay below it
-  // GetColor's colours are all opaque: only red, green and blue can differ.
-  if (rendered.color != color) Repaint(rendered, color);
   const SDL_Rect& ink = rendered.ink;
   const SDL_Rect where{x + ink.x, y + ink.y, ink.w, ink.h};
-  SDL_Texture* source = TextureToCopy(kit, rendered, where);
+  SDL_Texture* source = OpaqueCopyFor(kit, rendered, where, color);
+  if (source == nullptr) {
+    // GetColor's colours are all opaque: only red, green and blue can differ.
+    if (rendered.color != color) Repaint(rendered, color);
+    source = rendered.texture;
+  }
+  rendered.drawnBefore = true;
   MarkInked(kit, where);
   return SDL_RenderCopy(kit.renderer, source, nullptr, &where) == 0 ? 0 : -1;
 }
 
+namespace {
+
 int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor color) {
-  if (TextTexture* cached = kit.text.cache.Find(text)) return Show(kit, *cached, x, y, color);
+  if (TextTexture* cached = kit.text.cache.Find(text)) return ShowText(kit, *cached, x, y, color);
+  if (!DrawnOftenLately(kit.text, text)) {
+    if (const std::optional<int> drawn = DrawAsGlyphRun(kit, x, y, text, color)) return *drawn;
+  }
   TextTexture rendered;
-  if (!Rasterise(kit, text, color, rendered)) {
+  if (!RasteriseText(kit, text, color, rendered)) {
     rendered.Destroy();
     return -1;
   }
+  ++kit.text.rasterisedCount;
   if (TextTextureCache::CanHold(text)) {
-    return Show(kit, *kit.text.cache.Store(text, rendered), x, y, color);
+    return ShowText(kit, *kit.text.cache.Store(text, rendered), x, y, color);
   }
-  const int result = Show(kit, rendered, x, y, color);
+  const int result = ShowText(kit, rendered, x, y, color);
   rendered.Destroy();
   return result;
 }
@@ -227,15 +164,15 @@ bool TextOpen(KitState& kit) {
   // Checked on the opened face too: it is what actually draws the glyphs.
   const int missing = CountMissingGlyphs(kit.text.font);
   if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
-  kit.text.opaqueSuitsRenderer = OpaqueSuits(kit.renderer);
-  // Only the software renderer draws on the window surface; asked with another
-  // renderer, SDL would make the window one besides.
-  if (kit.text.opaqueSuitsRenderer) kit.text.opaqueFormat = ScreenFormat(kit.window);
+  OpaqueTextOpen(kit);
+  kit.text.glyphAtlasSuits = !RendererIsSoftware(kit.renderer);
   return true;
 }
 
 void TextClose(KitState& kit) {
   kit.text.cache.Clear();
+  GlyphsClear(kit.text);
+  OpaqueTextClose(kit.text);
   if (kit.text.font != nullptr) TTF_CloseFont(kit.text.font);
   kit.text.font = nullptr;
   if (TTF_WasInit() != 0) TTF_Quit();

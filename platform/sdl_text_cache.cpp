@@ -4,6 +4,7 @@
 #include <cstring>
 
 void TextTexture::Destroy() {
+  delete coverage;
   if (opaque != nullptr) SDL_DestroyTexture(opaque);
   if (composite != nullptr) SDL_FreeSurface(composite);
   if (texture != nullptr) SDL_DestroyTexture(texture);

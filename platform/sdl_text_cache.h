@@ -12,23 +12,38 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/kit.h"
 
+// Where a text has ink: each inked pixel of its ink box, by its offset in the
+// box and the index of its coverage level among the levels the text uses.
+struct TextCoverage {
+  static constexpr int kMostPixels = 1 << 20;  // a larger box is blended, not composited
+  struct Pixel {
+    int offset;
+    int level;
+  };
+  std::vector<Pixel> inked;
+  std::array<Uint8, 256> levels{};
+  int levelCount = 0;
+};
+
 // A rasterised text: its pixels (kept, so that they can be repainted in
-// another colour) and a texture of their ink box, in the colour last drawn.
-// A text drawn again in the same colour over nothing but the background may
-// also get the ink box as blended over that background, to copy opaque.
+// another colour) and a texture of their ink box, in the colour last blended.
+// A text drawn again over nothing but the background may also get the ink box
+// as blended over that background, to copy opaque.
 struct TextTexture {
   SDL_Surface* pixels = nullptr;
   SDL_Texture* texture = nullptr;  // nullptr for a text without ink
   KitColor color = 0;
-  bool drawnInColor = false;  // drawn at least once since rasterised or repainted
-  int width = 0;              // the laid-out text, as measured
+  bool drawnBefore = false;  // drawn at least once since rasterised
+  int width = 0;             // the laid-out text, as measured
   int height = 0;
   SDL_Rect ink{};                    // where the texture's pixels sit in the laid-out text
   SDL_Surface* composite = nullptr;  // the ink box blended over opaqueBackground
   SDL_Texture* opaque = nullptr;     // the composite, copied without blending
+  TextCoverage* coverage = nullptr;  // made with the composite
   KitColor opaqueColor = 0;          // the text colour the composite was made in
   KitColor opaqueBackground = 0;
 

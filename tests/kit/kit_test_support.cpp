@@ -24,7 +24,9 @@ fs::path FreshTestFolder() {
 
 fs::path UseHeadlessDrivers(const fs::path& folder, const char* audioDriver) {
   const fs::path audioFile = folder / "played.pcm";
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // A run of these tests on another driver (see on_opengl.sh) names it here.
+  const char* video = std::getenv("QUIMBLEROO_KIT_TEST_VIDEO");
+  setenv("SDL_VIDEODRIVER", video != nullptr ? video : "dummy", 1);
   setenv("SDL_AUDIODRIVER", audioDriver, 1);
   setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
   return audioFile;

@@ -20,7 +20,8 @@ constexpr int kTestHeight = 100;
 // A folder of its own for each test, removed afterwards: tests run in parallel.
 std::filesystem::path FreshTestFolder();
 
-// Points SDL at its dummy video driver and at the given audio driver; SDL's
+// Points SDL at its dummy video driver (or the one QUIMBLEROO_KIT_TEST_VIDEO
+// names) and at the given audio driver; SDL's
 // disk driver writes into `folder`. Returns the file the audio goes to.
 std::filesystem::path UseHeadlessDrivers(const std::filesystem::path& folder,
                                          const char* audioDriver = "disk");

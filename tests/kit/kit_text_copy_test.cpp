@@ -2,8 +2,10 @@
 // opaque, from its ink box already blended over that colour. It must look
 // exactly as the blended copy would, and only where nothing else lies beneath:
 // a text over a line or over another text must still show them.
+#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "tests/kit/kit_test_support.h"
 
@@ -86,6 +88,7 @@ class TextCopies : public StartedKit, public ::testing::WithParamInterface<CopyC
   // has been drawn before in the same colour.
   Drawn DrawFrames(bool opaqueAllowed) {
     ProbeAllowOpaqueText(opaqueAllowed);
+    ProbeAllowGlyphRuns(false);  // whole texts here; glyph runs have tests of their own
     Drawn drawn;
     for (int frame = 0; frame < 3; ++frame) {
       SetBackgroundColor(kBackgroundRed, kBackgroundGreen, kBackgroundBlue);
@@ -107,6 +110,30 @@ TEST_P(TextCopies, LookExactlyAsBlendedOnes) {
   EXPECT_FALSE(blended.copiedOpaque);
   EXPECT_EQ(DifferingPixels(fast.screen, blended.screen), 0);
   EXPECT_EQ(fast.copiedOpaque, GetParam().copiedOpaque);
+}
+
+// The charging figure reddens by one step a frame: each frame's copy is
+// composited anew, in a colour it was never drawn in before.
+TEST_F(StartedKit, AReddeningTextLooksExactlyAsBlendedInEveryFrame) {
+  const auto frames = [](bool opaqueAllowed) {
+    ProbeAllowOpaqueText(opaqueAllowed);
+    std::vector<ProbeScreen> screens;
+    for (int charge = 0; charge < 300; charge += 3) {
+      const int fade = 255 - std::min(charge, 255);
+      ClearDrawScreen(nullptr);
+      DrawString(0, 0, "_|＼○_ ﾋｬｯ", GetColor(255, fade, fade), 0);
+      DrawString(charge + 1, 50, "＿＿○_", GetColor(fade, 255, fade), 0);  // odd places too
+      screens.push_back(ProbeReadScreen());
+    }
+    return screens;
+  };
+  const std::uint64_t before = ProbeOpaqueTextCopies();
+  const std::vector<ProbeScreen> fast = frames(true);
+  EXPECT_GT(ProbeOpaqueTextCopies() - before, fast.size());
+  const std::vector<ProbeScreen> blended = frames(false);
+  for (std::size_t frame = 0; frame < fast.size(); ++frame) {
+    EXPECT_EQ(DifferingPixels(fast[frame], blended[frame]), 0) << "frame " << frame;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -143,19 +143,34 @@ TEST_F(TextCache, TextDrawnEveryFrameIsRasterisedOnce) {
   EXPECT_EQ(ProbeTextRasterisedCount() - before, 1u);
 }
 
-// The read-out changes every frame of a flight; the title drawn beside it
-// stays in the cache because it is used every frame.
-TEST_F(TextCache, ATextInUseOutlivesManyPassingTexts) {
+// The read-out changes every frame of a flight: each new one is drawn from
+// glyphs rasterised once, and the title drawn beside it stays in the cache.
+TEST_F(TextCache, AReadOutChangingEveryFrameRasterisesOnlyItsCharacters) {
   const ProbeScreen title = Drawn("Quimbleroo");
-  const std::uint64_t before = ProbeTextRasterisedCount();
+  for (int frame = 0; frame < 4; ++frame) Drawn("Quimbleroo");  // now it is held whole
+  const std::uint64_t texts = ProbeTextRasterisedCount();
+  const std::uint64_t glyphs = ProbeGlyphsRasterised();
   constexpr int kFrames = 100;
   for (int distance = 0; distance < kFrames; ++distance) {
     ClearDrawScreen(nullptr);
     DrawString(5, 5, "Quimbleroo", kWhite, 0);
     DrawFormatString(5, 40, kWhite, "%dcm", distance);
   }
-  EXPECT_EQ(ProbeTextRasterisedCount() - before, static_cast<std::uint64_t>(kFrames));
+  EXPECT_EQ(ProbeTextRasterisedCount() - texts, 0u);
+  EXPECT_LE(ProbeGlyphsRasterised() - glyphs, 12u);  // 0-9, c and m
   EXPECT_EQ(Drawn("Quimbleroo").pixels, title.pixels);
+}
+
+// A text that stays (a landed read-out) is soon held whole: one copy a frame.
+TEST_F(TextCache, AReadOutThatStaysIsHeldWholeWithinAFewFrames) {
+  const std::uint64_t texts = ProbeTextRasterisedCount();
+  const std::uint64_t runs = ProbeGlyphRunsDrawn();
+  for (int frame = 0; frame < 4; ++frame) Drawn("1234cm");
+  const std::uint64_t runsWhileNew = ProbeGlyphRunsDrawn() - runs;
+  EXPECT_GE(runsWhileNew, 1u);
+  for (int frame = 0; frame < 20; ++frame) Drawn("1234cm");
+  EXPECT_EQ(ProbeGlyphRunsDrawn() - runs, runsWhileNew);
+  EXPECT_EQ(ProbeTextRasterisedCount() - texts, 1u);
 }
 
 TEST_F(TextCache, KeepsColoursApart) {
@@ -182,7 +197,6 @@ TEST_F(TextCache, LongTextsThatDifferLateStayApart) {
   EXPECT_NE(first.pixels, second.pixels);
   EXPECT_EQ(Drawn(shared + "0cm").pixels, first.pixels);
 }
-
 
 // A held text drawn in another colour is repainted rather than rasterised
 // again; it must come out as it did when first rasterised in that colour.
