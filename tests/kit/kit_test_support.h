@@ -21,8 +21,8 @@ constexpr int kTestHeight = 100;
 std::filesystem::path FreshTestFolder();
 
 // Points SDL at its dummy video driver (or the one QUIMBLEROO_KIT_TEST_VIDEO
-// names) and at the given audio driver; SDL's
-// disk driver writes into `folder`. Returns the file the audio goes to.
+// names) and at the given audio driver; SDL's disk driver writes into
+// `folder`. Returns the file the audio goes to.
 std::filesystem::path UseHeadlessDrivers(const std::filesystem::path& folder,
                                          const char* audioDriver = "disk");
 
