@@ -8,9 +8,6 @@ namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kTicksPerSecond = 60;
-// Later than this and the frames in between are given up: catching up would
-// run the game at full speed for a while, which looks worse than one stall.
-constexpr std::int64_t kMostTicksLate = 4;
 
 struct FrameClock {
   std::int64_t originNanos = 0;
@@ -50,12 +47,12 @@ void FrameClockRestart() {
 
 void FrameClockWaitForNextTick() {
   if (!frameClock.started) FrameClockRestart();
-  const std::int64_t nextTick = frameClock.ticksSinceOrigin + 1;
-  const std::int64_t now = MonotonicNanos();
-  if (now > TickDueNanos(nextTick + kMostTicksLate)) {
-    FrameClockRestart();  // this frame is shown late; the next one is due a frame from now
-    return;
-  }
-  frameClock.ticksSinceOrigin = nextTick;
-  SleepUntil(TickDueNanos(nextTick));
+  // A frame that overran its tick (the first one, which loads the voices, or a
+  // stall) is not caught up on: the next frame would follow it at once, a
+  // stutter of its own after the stall, and the game, which moves a step a
+  // frame, would hurry. The ticks start again from now, so the next frame
+  // comes a whole frame after this late one, as with a missed vertical sync.
+  if (MonotonicNanos() > TickDueNanos(frameClock.ticksSinceOrigin + 1)) FrameClockRestart();
+  ++frameClock.ticksSinceOrigin;
+  SleepUntil(TickDueNanos(frameClock.ticksSinceOrigin));
 }

@@ -9,6 +9,6 @@
 // Takes "now" as tick 0 of a fresh clock: the next wait ends one frame later.
 void FrameClockRestart();
 
-// Sleeps until the next tick of the clock. A caller that has fallen well behind
-// (a stall of several frames) gets a fresh origin instead of a burst of frames.
+// Sleeps until the next tick of the clock. A caller that has overrun the tick
+// gets a fresh origin and sleeps a whole frame, instead of a burst of frames.
 void FrameClockWaitForNextTick();
