@@ -134,6 +134,7 @@ int DrawFromAtlas(KitState& kit, int x, int y, const GlyphRun& run, std::size_t 
     ++quads;
   }
   if (quads == 0) return 0;
+  DrawBatchedLines(kit);  // lines drawn before the text stay below it
   return SDL_RenderGeometry(kit.renderer, text.glyphAtlas, corners.data(), 4 * quads,
                             triangles.data(), 6 * quads) == 0
              ? 0
@@ -207,7 +208,6 @@ std::optional<int> DrawAsGlyphRun(KitState& kit, int x, int y, const char* text,
   const std::size_t count = LayOut(kit, text, run);
   if (count == 0) return std::nullopt;
   ++kit.text.glyphRuns;
-  DrawBatchedLines(kit);  // lines drawn before the text stay below it
   if (kit.text.glyphAtlasSuits) return DrawFromAtlas(kit, x, y, run, count, color);
   int result = 0;
   for (std::size_t i = 0; i < count; ++i) {

@@ -57,7 +57,7 @@ launch_game() {
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$e2e_tmp/audio.pcm exec "$GAME") \
     >"$e2e_tmp/stdout" 2>"$e2e_tmp/stderr" &
   game_pid=$!
-  window=$(eventually_print 10 find_game_window) || fail "no window captioned Quimbleroo appeared"
+  eventually 10 find_game_window || fail "no window captioned Quimbleroo appeared"
   # With no window manager the window gets focus only when asked.
   xdotool windowfocus --sync "$window"
 }
@@ -97,29 +97,14 @@ eventually() {
   return 1
 }
 
-# Like eventually, but prints what the command printed once it held.
-eventually_print() {
-  local seconds=$1 output
-  shift
-  for _ in $(seq $((seconds * 20))); do
-    output=$("$@") && {
-      printf '%s\n' "$output"
-      return 0
-    }
-    sleep 0.05
-  done
-  return 1
-}
-
-# The game's window id, once it is shown. The game makes its window hidden and
+# Sets window to the game's window id, once it is shown. The game makes its window hidden and
 # shows it when it is ready; before that SDL may replace it with a new one, and
 # start-up makes short-lived windows of its own. xdotool walks the window tree
 # and ends with BadWindow when a window it was about to ask about has gone, so
 # it is asked again rather than left to wait with --sync.
 find_game_window() {
-  local id
-  id=$(xdotool search --onlyvisible --limit 1 --name '^Quimbleroo$' 2>/dev/null) || return 1
-  [[ -n $id ]] && printf '%s\n' "$id"
+  window=$(xdotool search --onlyvisible --limit 1 --name '^Quimbleroo$' 2>/dev/null) &&
+    [[ -n $window ]]
 }
 
 # Bytes of sound played so far: silence is written as zero bytes.
