@@ -23,7 +23,7 @@
 #include "bench/bench_support.h"
 #include "game/game.h"
 #include "platform/kit.h"
-#include "platform/sdl_kit_probe.h"
+#include "tests/sdl_probe/sdl_kit_probe.h"
 
 // The linker's names for the kit's own ScreenFlip and for the wrapper it calls instead.
 extern "C" int __real__Z10ScreenFlipv();

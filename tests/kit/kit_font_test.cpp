@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/sdl_font.h"
+#include "platform/sdl/sdl_font.h"
 #include "tests/kit/kit_test_support.h"
 
 namespace {

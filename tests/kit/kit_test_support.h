@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "platform/sdl_kit_probe.h"
+#include "tests/sdl_probe/sdl_kit_probe.h"
 
 // The game's window on a 1366-pixel-wide screen.
 constexpr int kTestWidth = 1346;

@@ -15,7 +15,7 @@
 
 #include "app/win_main.h"
 #include "game/game.h"
-#include "platform/sdl_kit_probe.h"
+#include "tests/sdl_probe/sdl_kit_probe.h"
 #include "tests/soak/soak_frame_clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/soak/soak_frame_clock.h"
 
-#include "platform/sdl_frame_clock.h"
+#include "platform/sdl/sdl_frame_clock.h"
 
 namespace {
 FrameTickHandler tickHandler = nullptr;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sdl_font.h"
-#include "platform/sdl_text_draw.h"
+#include "platform/sdl/sdl_font.h"
+#include "platform/sdl/sdl_text_draw.h"
 
 namespace {
 

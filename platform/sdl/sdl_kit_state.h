@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/sdl_text_cache.h"
+#include "platform/sdl/sdl_text_cache.h"
 
 // What the settings calls asked for; DxLib_Init opens the window from it.
 struct KitSettings {

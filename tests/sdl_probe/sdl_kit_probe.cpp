@@ -1,6 +1,6 @@
-#include "platform/sdl_kit_probe.h"
+#include "tests/sdl_probe/sdl_kit_probe.h"
 
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl/sdl_kit_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Window events and input. The game polls once a frame; while the window is
 // not in use the kit holds it in ProcessMessage instead of drawing unseen.
-#include "platform/sdl_frame_clock.h"
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl/sdl_frame_clock.h"
+#include "platform/sdl/sdl_kit_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl/sdl_kit_state.h"
 
 // A row of a 32-bit surface.
 inline Uint32* PixelRow(SDL_Surface* pixels, int y) {

@@ -1,4 +1,4 @@
-#include "platform/sdl_font.h"
+#include "platform/sdl/sdl_font.h"
 
 #include <fontconfig/fontconfig.h>
 

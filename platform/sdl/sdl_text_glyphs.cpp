@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sdl_text_draw.h"
+#include "platform/sdl/sdl_text_draw.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/sdl_frame_clock.h"
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl/sdl_frame_clock.h"
+#include "platform/sdl/sdl_kit_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_text_cache.h"
+#include "platform/sdl/sdl_text_cache.h"
 
 #include <algorithm>
 #include <cstring>

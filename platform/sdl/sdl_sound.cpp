@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/sdl_kit_state.h"
+#include "platform/sdl/sdl_kit_state.h"
 
 namespace {
 
