@@ -3,6 +3,8 @@
 # installs them. The other scripts call it with the groups they need:
 #   scripts/deps.sh build        compile and run the game
 #   scripts/deps.sh build test   also build and run every test and benchmark
+#   scripts/deps.sh web          build the browser version (scripts/web.sh)
+#   scripts/deps.sh web-test     also test it in a headless browser
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
 #   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
 # It does nothing (and fast) when all is there; as root it installs what is
@@ -24,6 +26,11 @@ group_test=(
   dpkg-dev file                      # packaging checks
   fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
+# Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
+# font down to the game's characters for the page. Node and npm are not in
+# this list: the machines bring their own, and Debian's nodejs conflicts.
+group_web=(emscripten binaryen fonttools fonts-motoya-l-cedar)
+group_web_test=(chromium) # driven by playwright-core from npm (package-lock.json)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
 
@@ -32,9 +39,11 @@ for group in "${@:-build}"; do
   case $group in
     build) wanted+=("${group_build[@]}") ;;
     test) wanted+=("${group_test[@]}") ;;
+    web) wanted+=("${group_web[@]}") ;;
+    web-test) wanted+=("${group_web[@]}" "${group_web_test[@]}") ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, voice, icons)" >&2; exit 2 ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, voice, icons)" >&2; exit 2 ;;
   esac
 done
 
