@@ -1,0 +1,56 @@
+// What the browser kit's C++ side (web_kit.cpp) calls, as emscripten imports.
+// Each forwards to the page's kit (kit.js), which the page hands over as
+// Module.kit. The three that wait (web_open for the font, web_present for the
+// next tick, web_pump while the page is away) suspend the game through
+// Asyncify, so that the browser runs between frames. (This emscripten takes
+// library functions written as `function`, not as arrows.)
+mergeInto(LibraryManager.library, {
+  web_screen_width: function () {
+    return Module.kit.screenWidth();
+  },
+  web_set_caption: function (caption) {
+    Module.kit.setCaption(UTF8ToString(caption));
+  },
+  web_open: function (width, height, background) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.kit.open(width, height, background >>> 0).then(wakeUp);
+    });
+  },
+  web_close: function () {
+    Module.kit.close();
+  },
+  web_clear: function () {
+    Module.kit.clear();
+  },
+  web_present: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      Module.kit.present(wakeUp);
+    });
+  },
+  web_pump: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.kit.pump(wakeUp);
+    });
+  },
+  web_mouse_buttons: function () {
+    return Module.kit.mouseButtons();
+  },
+  web_escape_down: function () {
+    return Module.kit.escapeDown();
+  },
+  web_load_sound: function (path, bufferCount) {
+    return Module.kit.loadSound(UTF8ToString(path), bufferCount);
+  },
+  web_play_sound: function (handle) {
+    return Module.kit.playSound(handle);
+  },
+  web_text_width: function (text, byteLength) {
+    return Module.kit.textWidth(UTF8ToString(text, byteLength));
+  },
+  web_draw_text: function (x, y, text, byteLength, color) {
+    Module.kit.drawText(x, y, UTF8ToString(text, byteLength), color >>> 0);
+  },
+  web_draw_line: function (x1, y1, x2, y2, color) {
+    Module.kit.drawLine(x1, y1, x2, y2, color >>> 0);
+  },
+});

@@ -1,0 +1,60 @@
+// Sound for the browser kit, on Web Audio. A sound is fetched and decoded in
+// the background; until it is ready, and for good if it cannot be had (no
+// file, an HTTP error, not audio, no Web Audio), playing it does nothing.
+
+export function createSound() {
+  const AudioContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
+  let context = null;
+  try {
+    context = AudioContextType ? new AudioContextType() : null;
+  } catch {
+    context = null; // the page plays silent
+  }
+  const sounds = [];
+
+  async function decode(sound, url) {
+    try {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      sound.buffer = await context.decodeAudioData(await response.arrayBuffer());
+    } catch (error) {
+      console.warn(`quimbleroo: ${url} stays silent: ${error.message ?? error}`);
+    }
+  }
+
+  return {
+    // Browsers start sound only after a gesture; the kit calls this from
+    // inside the handler of every press.
+    unlock() {
+      if (context?.state === "suspended") context.resume().catch(() => {});
+    },
+    // Paths are the game's, with "\" or "/", relative to the page.
+    load(path, bufferCount) {
+      if (!context) return -1;
+      const url = path.replaceAll("\\", "/").replace(/^\.\//, "");
+      const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
+      const sound = { buffer: null, voices, next: 0 };
+      sounds.push(sound);
+      decode(sound, url);
+      return sounds.length - 1;
+    },
+    // Starts the sound's next buffer from the top; once every buffer is
+    // playing, the oldest starts over.
+    play(handle) {
+      const sound = sounds[handle];
+      if (!sound?.buffer || context.state === "closed") return -1;
+      sound.voices[sound.next]?.stop();
+      const voice = context.createBufferSource();
+      voice.buffer = sound.buffer;
+      voice.connect(context.destination);
+      voice.start();
+      sound.voices[sound.next] = voice;
+      sound.next = (sound.next + 1) % sound.voices.length;
+      return 0;
+    },
+    close() {
+      for (const sound of sounds) for (const voice of sound.voices) voice?.stop();
+      context?.close().catch(() => {});
+    },
+  };
+}

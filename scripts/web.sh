@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The browser version: scripts/web.sh builds the site into build-web/site/ and
+# serves it on http://127.0.0.1:8000/; scripts/web.sh build only builds.
+# The site is static: any static file server or host serves it, and
+# build-web/quimbleroo-web.zip holds it with index.html at its root.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+mode=${1:-serve}
+[[ $mode == build || $mode == serve ]] || { echo "usage: scripts/web.sh [build]" >&2; exit 2; }
+scripts/deps.sh web
+# Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+out=build-web
+site=$out/site
+font=/usr/share/fonts/truetype/motoya-l-cedar/MTLc3m.ttf
+icons=packaging/icons/hicolor
+
+# --- The game, compiled to WebAssembly (CMake only once; Ninja afterwards).
+if [[ ! -f $out/CMakeCache.txt ]]; then
+  emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+fi
+cmake --build "$out" --target quimbleroo
+
+# --- The site around it.
+mkdir -p "$site/font" "$site/voice" "$site/icons"
+cp platform/web/{index.html,page.js,kit.js,input.js,sound.js,manifest.webmanifest} "$site/"
+cp "$out"/app/quimbleroo.{js,wasm} "$site/"
+cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
+cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"
+cp "$icons/256x256/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-256.png"
+# The font cut to the characters the game draws: printable ASCII and the
+# figures' full-width and half-width ones. It is Apache-2.0; its licence goes with it.
+if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt scripts/web.sh ]]; then
+  pyftsubset "$font" --unicodes='U+0020-007E,U+FF3C,U+25CB,U+FF3F,U+FF8B,U+FF6C,U+FF6F,U+FF8E,U+FF70,U+FF73' \
+    --flavor=woff --layout-features='' --output-file="$site/font/quimbleroo.woff"
+fi
+{
+  cat /usr/share/doc/fonts-motoya-l-cedar/copyright
+  echo
+  cat /usr/share/common-licenses/Apache-2.0
+} >"$site/font/LICENSE"
+
+# The service worker keeps every file of this build, under a cache named by
+# the build's hash, so a new build replaces the old cache.
+files=$(cd "$site" && find . -type f ! -name sw.js ! -name '*.zip' | sed 's#^\./##' | LC_ALL=C sort)
+build=$( (cd "$site" && cat $files) | cat - platform/web/sw.js | sha256sum | cut -c1-16)
+list=$(printf '"./",'; printf '"%s",' $files)
+sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/sw.js"
+
+rm -f "$out/quimbleroo-web.zip"
+(cd "$site" && python3 -m zipfile -c ../quimbleroo-web.zip ./*)
+echo "web.sh: the site is in $site/ (build $build); $out/quimbleroo-web.zip holds it" >&2
+
+if [[ $mode == serve ]]; then
+  echo "Quimbleroo: http://127.0.0.1:8000/ (Ctrl+C stops)"
+  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$site"
+fi
