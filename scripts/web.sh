@@ -34,7 +34,8 @@ cp "$icons/256x256/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-2
 # figures' full-width and half-width ones. It is Apache-2.0; its licence goes with it.
 if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt scripts/web.sh ]]; then
   pyftsubset "$font" --unicodes='U+0020-007E,U+FF3C,U+25CB,U+FF3F,U+FF8B,U+FF6C,U+FF6F,U+FF8E,U+FF70,U+FF73' \
-    --flavor=woff --layout-features='' --output-file="$site/font/quimbleroo.woff"
+    --flavor=woff --layout-features="" --output-file="$site/font/quimbleroo.woff" 2>&1 |
+    grep -v "NOT subset" >&2 || true
 fi
 {
   cat /usr/share/doc/fonts-motoya-l-cedar/copyright

@@ -1,6 +1,6 @@
-// Starts the game on the page: makes the kit, hands it to the compiled game
-// as Module.kit, loads the game, and lets the service worker keep the site
-// for playing offline.
+// Readies the page for the game: makes the kit and hands it to the compiled
+// game (quimbleroo.js, which the page runs next) as Module.kit, and lets the
+// service worker keep the site for playing offline.
 
 import { createKit } from "./kit.js";
 
@@ -23,10 +23,14 @@ globalThis.Module = {
   onAbort: (what) => failed(String(what ?? "the game stopped")),
 };
 
-const game = document.createElement("script");
-game.src = "quimbleroo.js";
-game.onerror = () => failed("quimbleroo.js did not load.");
-document.body.append(game);
+// A script that cannot be had fails on its element; errors do not bubble.
+window.addEventListener(
+  "error",
+  (event) => {
+    if (event.target instanceof HTMLScriptElement) failed(`${event.target.src} did not load.`);
+  },
+  true,
+);
 
 if ("serviceWorker" in navigator) {
   navigator.serviceWorker.register("sw.js").catch((error) => {
