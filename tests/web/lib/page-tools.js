@@ -1,0 +1,288 @@
+// The tests' instrumentation inside the page, installed as an init script
+// before the site's own scripts run. Playwright sends the function's source,
+// so it must not refer to anything outside itself. It records what is
+// played, reads back the canvas and sums up what it shows, and can take the
+// 2D canvas away or make the display deliver animation frames as fast as it
+// can. None of this is part of the site.
+//
+// Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
+export function pageTools({ noCanvas2d = false, fastDisplay = false } = {}) {
+  if (window !== window.top) return;
+  const tools = (window.__quimblerooTest = {
+    played: [],
+    decoded: { ok: 0, failed: 0 },
+    audioContexts: [],
+    pointerEvents: [],
+    animationFrame: 0,
+    frames: [],
+    rafCount: 0,
+  });
+
+  // --- Animation frames, counted, so that input can be placed between them.
+  const countFrames = () => {
+    tools.animationFrame++;
+    requestAnimationFrame(countFrames);
+  };
+  requestAnimationFrame(countFrames);
+  for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
+    addEventListener(type, (event) => tools.pointerEvents.push({ type, frame: tools.animationFrame, kind: event.pointerType }), true);
+  }
+
+  // --- Sound: every play of a buffer, with the buffer's length in seconds.
+  const startSource = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    tools.played.push({ at: performance.now(), seconds: this.buffer ? this.buffer.duration : null });
+    return startSource.apply(this, args);
+  };
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (...args) {
+    const decoding = decode.apply(this, args);
+    decoding.then(
+      () => tools.decoded.ok++,
+      () => tools.decoded.failed++,
+    );
+    return decoding;
+  };
+  for (const name of ["AudioContext", "webkitAudioContext"]) {
+    const Original = window[name];
+    if (!Original) continue;
+    window[name] = new Proxy(Original, {
+      construct(target, args) {
+        const context = Reflect.construct(target, args);
+        tools.audioContexts.push(context);
+        return context;
+      },
+    });
+  }
+
+  if (noCanvas2d) {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === "2d" ? null : getContext.call(this, type, ...rest);
+    };
+  }
+
+  // A headless display only makes frames when something changed; a speck
+  // that changes on every animation frame keeps it making them, as fast as
+  // the browser lets it.
+  if (fastDisplay) {
+    addEventListener("DOMContentLoaded", () => {
+      const speck = document.createElement("div");
+      speck.style.cssText = "position:fixed;right:0;bottom:0;width:1px;height:1px;background:#000";
+      document.body.append(speck);
+      const flicker = (time) => {
+        speck.style.background = Math.floor(time) % 2 ? "#010101" : "#000";
+        requestAnimationFrame(flicker);
+      };
+      requestAnimationFrame(flicker);
+    });
+  }
+
+  // --- Reading the canvas. Only once the kit has made its context: asking
+  // for one earlier would make it with other settings.
+  const screen = () => document.getElementById("screen");
+  const ready = () => ["running", "ended"].includes(document.documentElement.dataset.game);
+  const INK = 64; // a channel above this is ink on the black background
+
+  function image(top = 0, bottom = 100) {
+    const canvas = screen();
+    const width = parseFloat(canvas.style.width) || canvas.clientWidth;
+    const scale = canvas.width / width;
+    const y0 = Math.floor(top * scale);
+    const rows = Math.max(1, Math.min(canvas.height, Math.ceil(bottom * scale)) - y0);
+    const data = canvas.getContext("2d").getImageData(0, y0, canvas.width, rows).data;
+    return { data, scale, width, deviceWidth: canvas.width, y0, rows };
+  }
+
+  // Which CSS columns have ink in CSS rows [top, bottom).
+  function inkColumns(img, top, bottom) {
+    const columns = new Uint8Array(img.width);
+    const yEnd = Math.min(img.y0 + img.rows, Math.ceil(bottom * img.scale));
+    for (let y = Math.floor(top * img.scale); y < yEnd; y++) {
+      const row = (y - img.y0) * img.deviceWidth * 4;
+      for (let x = 0; x < img.deviceWidth; x++) {
+        const i = row + x * 4;
+        if (img.data[i] > INK || img.data[i + 1] > INK || img.data[i + 2] > INK) {
+          columns[Math.floor(x / img.scale)] = 1;
+        }
+      }
+    }
+    return columns;
+  }
+
+  // Runs of inked columns, split where at least `gap` columns are empty.
+  function segments(columns, gap) {
+    const runs = [];
+    let blank = gap;
+    columns.forEach((inked, x) => {
+      if (!inked) return void blank++;
+      if (blank >= gap || runs.length === 0) runs.push([x, x]);
+      else runs[runs.length - 1][1] = x;
+      blank = 0;
+    });
+    return runs;
+  }
+
+  // The colour of ink over black is the colour times its coverage, so
+  // 255 * green / red is the green of the colour drawn (255 for white).
+  function greenOfInk(img, top, bottom) {
+    const greens = [];
+    const yEnd = Math.min(img.y0 + img.rows, Math.ceil(bottom * img.scale));
+    for (let y = Math.floor(top * img.scale); y < yEnd; y++) {
+      const row = (y - img.y0) * img.deviceWidth * 4;
+      for (let x = 0; x < img.deviceWidth; x++) {
+        const i = row + x * 4;
+        if (img.data[i] >= 160) greens.push(Math.round((255 * img.data[i + 1]) / img.data[i]));
+      }
+    }
+    greens.sort((a, b) => a - b);
+    return greens.length ? greens[greens.length >> 1] : null;
+  }
+
+  const FIGURE_ROWS = [0, 20]; // text at y = 0, 16 px high
+  function figure(img) {
+    const runs = segments(inkColumns(img, ...FIGURE_ROWS), 24);
+    if (!runs.length) return null;
+    const minX = runs[0][0];
+    const maxX = runs[runs.length - 1][1];
+    return { minX, maxX, width: maxX - minX + 1, runs, green: greenOfInk(img, ...FIGURE_ROWS) };
+  }
+
+  const white = (img, x, y) => {
+    const i = ((Math.floor(y * img.scale) - img.y0) * img.deviceWidth + Math.floor(x * img.scale)) * 4;
+    return img.data[i] >= 200 && img.data[i + 1] >= 200 && img.data[i + 2] >= 200;
+  };
+
+  // What the canvas shows now, as a player would name it.
+  tools.look = () => {
+    if (!ready()) return { scene: "not running" };
+    const img = image();
+    const shown = figure(img);
+    let baseLine = 0;
+    for (let x = 60; x < img.width; x++) baseLine += white(img, x, 33);
+    const ruler = baseLine === img.width - 60;
+    const ticks = [];
+    for (let x = 0; x < img.width; x++) if (white(img, x, 30)) ticks.push(x);
+    const readout = segments(inkColumns(img, 46, 70), 12);
+    const clickStart = segments(inkColumns(img, 24, 45), 12).filter(([left]) => left < 120);
+    let scene;
+    if (!ruler) scene = shown || clickStart.length ? "title" : "black";
+    else if (!shown) scene = "nobody"; // in the air off the right edge
+    else if (shown.minX <= 3) scene = shown.width < 70 ? "ready" : "charge";
+    else scene = shown.width < 80 ? "landed" : "flight";
+    return { scene, figure: shown, ruler, ticks, readout, clickStart, width: img.width, scale: img.scale };
+  };
+
+  // Device pixels [x, x + width) x [y, y + height) as RGB triples.
+  tools.devicePixels = (x, y, width, height) => {
+    const data = screen().getContext("2d").getImageData(x, y, width, height).data;
+    const pixels = [];
+    for (let i = 0; i < data.length; i += 4) pixels.push([data[i], data[i + 1], data[i + 2]]);
+    return pixels;
+  };
+
+  // --- Glyphs: each character of `text`, drawn by the game with its left
+  // edge at CSS x (or, with x null, wherever the row's ink begins), cut out
+  // of the canvas in its own cell as rows of "#" (ink) and "." (none), beside
+  // a character no font has, which the browser draws as its missing-glyph box.
+  function mask(data, width, x0, x1, rows) {
+    const lines = [];
+    for (let y = 0; y < rows; y++) {
+      let line = "";
+      for (let x = Math.max(0, x0); x < Math.min(width, x1); x++) {
+        const i = (y * width + x) * 4;
+        line += data[i] > INK || data[i + 1] > INK || data[i + 2] > INK ? "#" : ".";
+      }
+      lines.push(line);
+    }
+    // Trim empty columns at both sides, keep every row: where a stroke sits
+    // in the line is part of its shape.
+    const inked = (x) => lines.some((line) => line[x] === "#");
+    let left = 0;
+    let right = (lines[0] ?? "").length;
+    while (left < right && !inked(left)) left++;
+    while (right > left && !inked(right - 1)) right--;
+    return lines.map((line) => line.slice(left, right));
+  }
+
+  function firstInkColumn(data, width, rows) {
+    for (let x = 0; x < width; x++) {
+      for (let y = 0; y < rows; y++) {
+        const i = (y * width + x) * 4;
+        if (data[i] > INK || data[i + 1] > INK || data[i + 2] > INK) return x;
+      }
+    }
+    return null;
+  }
+
+  // The text as the game's font draws it, white on black, at the left of a
+  // scratch canvas as tall as the figure row.
+  function paintText(text, img) {
+    const scratch = document.createElement("canvas").getContext("2d");
+    scratch.canvas.width = img.deviceWidth;
+    scratch.canvas.height = img.rows;
+    scratch.fillStyle = "#000";
+    scratch.fillRect(0, 0, img.deviceWidth, img.rows);
+    scratch.font = screen().getContext("2d").font;
+    scratch.fillStyle = "#fff";
+    scratch.fillText(text, 0, Math.round(scratch.measureText("M").fontBoundingBoxAscent));
+    return { data: scratch.getImageData(0, 0, img.deviceWidth, img.rows).data, advance: (t) => scratch.measureText(t).width };
+  }
+
+  // Where the ink of a text drawn at x = 0 in the game's font begins, and
+  // how wide it is, in CSS pixels.
+  tools.inkOf = (text) => {
+    const img = image(...FIGURE_ROWS);
+    const { data } = paintText(text, img);
+    const left = firstInkColumn(data, img.deviceWidth, img.rows);
+    const lines = mask(data, img.deviceWidth, 0, img.deviceWidth, img.rows);
+    return { left: left / img.scale, width: lines[0].length / img.scale };
+  };
+
+  tools.glyphs = (text, x = null) => {
+    const img = image(...FIGURE_ROWS);
+    const { advance } = paintText("", img);
+    let origin = x === null ? null : Math.round(x * img.scale);
+    if (origin === null) {
+      const bearing = firstInkColumn(paintText(text[0], img).data, img.deviceWidth, img.rows);
+      origin = firstInkColumn(img.data, img.deviceWidth, img.rows) - bearing;
+    }
+    const chars = [];
+    [...text].forEach((char, i, all) => {
+      if (char === " ") return;
+      const prefix = all.slice(0, i).join("");
+      const x0 = Math.floor(origin + advance(prefix));
+      const x1 = Math.ceil(origin + advance(prefix + char));
+      chars.push({ char, mask: mask(img.data, img.deviceWidth, x0, x1, img.rows) });
+    });
+    const missing = "\u{10FFFD}";
+    const box = mask(paintText(missing, img).data, img.deviceWidth, 0, Math.ceil(advance(missing)) + 2, img.rows);
+    return { chars, missingGlyph: box, font: screen().getContext("2d").font };
+  };
+
+  // --- The probe: on every animation frame, the figure row as shown, kept
+  // whenever it changed, with the frame's time and the animation frame's number.
+  let probing = false;
+  tools.startProbe = () => {
+    tools.frames = [];
+    tools.rafCount = 0;
+    probing = true;
+    let last = "";
+    const look = (time) => {
+      if (!probing) return;
+      tools.rafCount++;
+      if (ready()) {
+        const shown = figure(image(...FIGURE_ROWS));
+        const key = JSON.stringify(shown);
+        if (key !== last) tools.frames.push({ time, raf: tools.rafCount, ...(shown ?? { runs: [] }) });
+        last = key;
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  };
+  tools.stopProbe = () => {
+    probing = false;
+    return { frames: tools.frames, rafCount: tools.rafCount };
+  };
+}

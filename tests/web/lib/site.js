@@ -1,0 +1,83 @@
+// The built site, served over HTTP on 127.0.0.1 for one test file at a time.
+// Each server gets a port from the OS, so test files can run side by side.
+
+import { createServer } from "node:http";
+import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
+export const siteDir = join(repoRoot, "build-web", "site");
+
+const mimeTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".woff": "font/woff",
+  ".mp3": "audio/mpeg",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+  ".json": "application/json",
+};
+
+export function requireSite() {
+  if (!existsSync(join(siteDir, "index.html"))) {
+    throw new Error(`no site at ${siteDir}: build it with scripts/web.sh build`);
+  }
+}
+
+// Serves the files under root. stop() also drops open keep-alive
+// connections, so that the page sees a server that is gone, not one that is slow.
+export async function serveSite(root = siteDir) {
+  const sockets = new Set();
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
+    if (!file.startsWith(root + sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, {
+        "content-type": mimeTypes[extname(file)] ?? "application/octet-stream",
+        "cache-control": "no-store",
+      });
+      response.end(request.method === "HEAD" ? undefined : body);
+    } catch {
+      response.writeHead(404, { "content-type": "text/plain" }).end("not found");
+    }
+  });
+  server.on("connection", (socket) => {
+    sockets.add(socket);
+    socket.on("close", () => sockets.delete(socket));
+  });
+  await new Promise((ready, fail) => {
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", ready);
+  });
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    stop() {
+      const closed = new Promise((done) => server.close(done));
+      for (const socket of sockets) socket.destroy();
+      return closed;
+    },
+  };
+}
+
+// A copy of the site in a temporary folder with some files replaced
+// (path -> contents) or left out (path -> null). remove() deletes it.
+export async function copySite(changes) {
+  const dir = await mkdtemp(join(tmpdir(), "quimbleroo-site-"));
+  await cp(siteDir, dir, { recursive: true });
+  for (const [path, contents] of Object.entries(changes)) {
+    const file = join(dir, path);
+    if (contents === null) await rm(file);
+    else await writeFile(file, contents);
+  }
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}

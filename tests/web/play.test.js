@@ -1,0 +1,251 @@
+// Playing the browser build as a player does, with a mouse and with
+// fingers: leaving the title, charging, jumping, landing, coming back for
+// another go, the page losing the focus mid-charge, and Escape.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser, waitForGameState, withGame } from "./lib/browser.js";
+import {
+  canvasBox,
+  chargeFor,
+  chargeGreens,
+  devtools,
+  fingers,
+  inkOf,
+  leaveTitle,
+  look,
+  mouseButtons,
+  played,
+  startProbe,
+  stopProbe,
+  targetOfLastGreen,
+  touch,
+  canvasPoint,
+  waitForAnimationFrames,
+  waitForRedness,
+  waitForScene,
+  waitForVoicesDecoded,
+} from "./lib/game.js";
+import { requireSite, serveSite } from "./lib/site.js";
+
+let server;
+let browser;
+before(async () => {
+  requireSite();
+  server = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// The landed figure is drawn at x = target: its ink begins where the
+// font's "Z" begins. The probe may miss the release frame itself, which
+// would make the reckoned target one frame (3 cm) short.
+async function assertLandedAtTarget(page, landed, target) {
+  const bearing = (await inkOf(page, "Z")).left;
+  const x = landed.figure.minX - bearing;
+  assert.ok(x >= target && x <= target + 3, `landed at x = ${x}, the charge earned ${target}`);
+  const readout = landed.readout.at(-1)[1] - landed.readout[0][0] + 1;
+  const expected = (await inkOf(page, `${x}cm`)).width;
+  assert.ok(Math.abs(readout - expected) <= 1, `read-out ${readout} px wide, "${x}cm" is ${expected}`);
+}
+
+test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 px from x = 60", async () => {
+  await withGame(browser, server.url, {}, async ({ page }) => {
+    assert.equal(await page.title(), "Quimbleroo");
+    const innerWidth = await page.evaluate(() => window.innerWidth);
+    assert.deepEqual(await canvasBox(page), { x: 10, y: 0, width: innerWidth - 20, height: 100 });
+
+    const ready = await leaveTitle(page);
+    assert.equal(ready.figure.green, 255, "the figure is white");
+    assert.equal(ready.figure.width, (await inkOf(page, "＿＿○_")).width);
+    const readout = ready.readout.at(-1)[1] - ready.readout[0][0] + 1;
+    assert.equal(readout, (await inkOf(page, "0cm")).width, "the read-out is 0cm");
+    const ticks = Array.from({ length: Math.floor(innerWidth / 100) }, (_, i) => 60 + 100 * i);
+    assert.deepEqual(ready.ticks, ticks);
+  });
+});
+
+test("a hold plays the charge voice and reddens the figure; a release after about 2 s lands at 3n - 86", async () => {
+  await withGame(browser, server.url, {}, async ({ page }) => {
+    await waitForVoicesDecoded(page, 2);
+    await leaveTitle(page);
+    await startProbe(page);
+    const buttons = mouseButtons(page);
+    const pressed = performance.now();
+    await buttons.pressLeft();
+    await waitForScene(page, "charge");
+    assert.deepEqual(await played(page), ["charge"]);
+    await waitForRedness(page, 256 - 120); // 120 frames: 2 s at 60 frames a second
+    await buttons.releaseLeft();
+    const heldSeconds = (performance.now() - pressed) / 1000;
+    const landed = await waitForScene(page, "landed");
+    const { frames } = await stopProbe(page);
+
+    const greens = chargeGreens(frames);
+    assert.ok(greens[0] >= 253, `the first charge frames are white, not green ${greens[0]}`);
+    assert.ok(greens.every((green, i) => i === 0 || green < greens[i - 1]), "each charge frame is redder");
+    const { frames: n, target } = targetOfLastGreen(greens.at(-1));
+    assert.ok(n <= 60 * heldSeconds + 3, `${n} charge frames in a hold of ${heldSeconds.toFixed(2)} s`);
+    await assertLandedAtTarget(page, landed, target);
+    assert.deepEqual(await played(page), ["charge", "flight"]);
+  });
+});
+
+describe("after a landing the figure comes back for another jump", () => {
+  const cases = [
+    { name: "the right mouse button", context: {}, buttons: async (page) => mouseButtons(page) },
+    { name: "a second finger on a touch screen", context: { hasTouch: true }, buttons: fingers },
+  ];
+  for (const { name, context, buttons: makeButtons } of cases) {
+    test(name, async () => {
+      await withGame(browser, server.url, { context }, async ({ page }) => {
+        const buttons = await makeButtons(page);
+        await waitForScene(page, "title");
+        await buttons.pressLeft();
+        await buttons.releaseLeft();
+        await waitForScene(page, "ready");
+
+        await chargeFor(page, buttons, 40);
+        await waitForScene(page, "landed");
+        await buttons.pressRight();
+        const back = await waitForScene(page, "ready");
+        await buttons.releaseRight();
+        assert.equal(back.readout.at(-1)[1] - back.readout[0][0] + 1, (await inkOf(page, "0cm")).width);
+
+        // and the next jump goes as the first did
+        await chargeFor(page, buttons, 35);
+        await waitForScene(page, "landed");
+      });
+    });
+  }
+});
+
+describe("a tap shorter than a frame is seen", () => {
+  const point = (page) => canvasPoint(page);
+  const cases = [
+    {
+      name: "a mouse click",
+      context: {},
+      async tap(session, { x, y }) {
+        const event = { x, y, button: "left", clickCount: 1 };
+        await Promise.all([
+          session.send("Input.dispatchMouseEvent", { type: "mousePressed", buttons: 1, ...event }),
+          session.send("Input.dispatchMouseEvent", { type: "mouseReleased", buttons: 0, ...event }),
+        ]);
+      },
+    },
+    {
+      name: "a touch",
+      context: { hasTouch: true },
+      async tap(session, at) {
+        await Promise.all([touch(session, "touchStart", [at]), touch(session, "touchEnd", [])]);
+      },
+    },
+  ];
+  for (const { name, context, tap } of cases) {
+    test(name, async (t) => {
+      await withGame(browser, server.url, { context }, async ({ page }) => {
+        const session = await devtools(page);
+        const at = await point(page);
+        // Press and release inside one animation frame, so inside one game frame.
+        const tapInOneFrame = async () => {
+          const before = await page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
+          await tap(session, at);
+          const [down, up] = await page.evaluate(async (from) => {
+            const { pointerEvents } = window.__quimblerooTest;
+            while (pointerEvents.length < from + 2) await new Promise(requestAnimationFrame);
+            return pointerEvents.slice(from, from + 2);
+          }, before);
+          if (down.frame !== up.frame) t.diagnostic(`the tap spanned animation frames ${down.frame}-${up.frame}`);
+        };
+        await waitForVoicesDecoded(page, 2);
+        await waitForScene(page, "title");
+        await tapInOneFrame();
+        await waitForScene(page, "ready");
+
+        // In Ready the press starts a charge and the release on the next
+        // frame ends it too short: both voices, and back to Ready.
+        await tapInOneFrame();
+        await page.waitForFunction(() => window.__quimblerooTest.played.length >= 2, null, { timeout: 30_000 });
+        assert.deepEqual(await played(page), ["charge", "flight"]);
+        await waitForScene(page, "ready");
+      });
+    });
+  }
+});
+
+describe("the page losing the focus mid-charge stands the game still", () => {
+  // Input sent to a page in the background brings it the focus, so a release
+  // while away is played as a browser sees one it missed: the next mouse
+  // event on the page's return reports no button down.
+  const cases = [
+    { name: "with the button held through it", releasedWhileAway: false },
+    { name: "with the button let go while away", releasedWhileAway: true },
+  ];
+  for (const { name, releasedWhileAway } of cases) {
+    test(name, async () => {
+      await withGame(browser, server.url, {}, async ({ page, context }) => {
+        // Playwright tells every page it has the focus; this one must lose it.
+        const session = await devtools(page);
+        await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+        await page.bringToFront();
+        await page.waitForFunction(() => document.hasFocus(), null, { timeout: 30_000 });
+        await leaveTitle(page);
+        await startProbe(page);
+        const buttons = mouseButtons(page);
+        await buttons.pressLeft();
+        await waitForRedness(page, 256 - 40);
+
+        const other = await context.newPage();
+        await other.bringToFront();
+        await page.waitForFunction(() => !document.hasFocus(), null, { timeout: 30_000 });
+        const frameCount = () => page.evaluate(() => window.__quimblerooTest.frames.length);
+        await waitForAnimationFrames(page, 10);
+        const away = await look(page);
+        const framesAway = await frameCount();
+        await waitForAnimationFrames(page, 45);
+        assert.equal(await frameCount(), framesAway, "no game frame ran while away");
+        assert.deepEqual(await look(page), away);
+
+        await page.bringToFront();
+        if (releasedWhileAway) {
+          const { x, y } = await canvasPoint(page);
+          await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, buttons: 0 });
+        } else {
+          // Still held: the charge goes on from where it stood.
+          await waitForRedness(page, away.figure.green - 20);
+          await buttons.releaseLeft();
+        }
+        const landed = await waitForScene(page, "landed");
+        const greens = chargeGreens((await stopProbe(page)).frames);
+        const next = greens.find((green) => green < away.figure.green);
+        assert.ok(next >= away.figure.green - 3, `the charge went on from green ${away.figure.green} at ${next}`);
+        await assertLandedAtTarget(page, landed, targetOfLastGreen(greens.at(-1)).target);
+        await other.close();
+      });
+    });
+  }
+});
+
+test("Escape ends the game: the page says so and the loop stops", async () => {
+  await withGame(browser, server.url, {}, async ({ page }) => {
+    await waitForScene(page, "title");
+    await startProbe(page);
+    await waitForAnimationFrames(page, 10);
+    await page.keyboard.press("Escape");
+    await waitForGameState(page, "ended");
+    const status = await page.locator("#status").innerText();
+    assert.match(status, /ended/i);
+    assert.match(status, /reload/i);
+    assert.doesNotMatch(status.trim(), /\n/);
+    const frames = async () => (await page.evaluate(() => window.__quimblerooTest.frames.length));
+    await waitForAnimationFrames(page, 5);
+    const shown = await frames();
+    assert.ok(shown > 5, "the title was scrolling before");
+    await waitForAnimationFrames(page, 45);
+    assert.equal(await frames(), shown, "nothing is drawn after the end");
+  });
+});
