@@ -6,7 +6,7 @@
 // can. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
-export function pageTools({ noCanvas2d = false, fastDisplay = false } = {}) {
+export function pageTools({ noCanvas2d = false, fastDisplay = false, probeFromStart = false } = {}) {
   if (window !== window.top) return;
   const tools = (window.__quimblerooTest = {
     played: [],
@@ -236,7 +236,8 @@ export function pageTools({ noCanvas2d = false, fastDisplay = false } = {}) {
     const { data } = paintText(text, img);
     const left = firstInkColumn(data, img.deviceWidth, img.rows);
     const lines = mask(data, img.deviceWidth, 0, img.deviceWidth, img.rows);
-    return { left: left / img.scale, width: lines[0].length / img.scale };
+    const advance = paintText("", img).advance(text);
+    return { left: left / img.scale, width: lines[0].length / img.scale, advance: advance / img.scale };
   };
 
   tools.glyphs = (text, x = null) => {
@@ -281,6 +282,7 @@ export function pageTools({ noCanvas2d = false, fastDisplay = false } = {}) {
     };
     requestAnimationFrame(look);
   };
+  if (probeFromStart) tools.startProbe();
   tools.stopProbe = () => {
     probing = false;
     return { frames: tools.frames, rafCount: tools.rafCount };
