@@ -1,0 +1,120 @@
+// Functions that run inside the benchmarked pages. Playwright sends them as
+// source text, so each one stands alone: no outer names, no imports.
+
+// Init script: from the document's start, looks at the canvas #screen at
+// the end of every animation frame's main-thread work and notes the time
+// (performance.now(), ms from navigation) when it first carries anything
+// opaque ("shown") and when it first carries a light pixel ("ink": the game's
+// title text). The look comes after all of the frame's animation-frame
+// callbacks, so what it sees is what the frame paints: a ResizeObserver,
+// called after them in the same rendering update, watches a hidden element
+// whose width flips on every frame. (Not the frame's own timestamp: that is
+// when the frame began, which can be long before a busy main thread gets to
+// it.) The
+// canvas is copied into one of its own before reading, so the page's canvas is
+// never read back itself. Also notes when <html data-game> changes. Stops once
+// it has what `until` names ("shown" for the floor, "ink" for the game).
+export function watchFirstFrames(until) {
+  const marks = {};
+  window.__benchFirstFrames = marks;
+  new MutationObserver(() => {
+    const state = document.documentElement.dataset.game;
+    if (state && !(state in marks)) marks[state] = performance.now();
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-game"] });
+
+  let probe = null;
+  function look() {
+    const canvas = document.getElementById("screen");
+    if (!canvas || canvas.width === 0 || canvas.height === 0) return;
+    // The top of the canvas, where the first title frame's marquee is.
+    const width = Math.min(canvas.width, 400);
+    const height = Math.min(canvas.height, 24);
+    probe ??= new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+    probe.clearRect(0, 0, width, height);
+    probe.drawImage(canvas, 0, 0, width, height, 0, 0, width, height);
+    const now = performance.now();
+    const { data } = probe.getImageData(0, 0, width, height);
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i + 3] > 0) marks.shown ??= now;
+      if (data[i] > 128 || data[i + 1] > 128 || data[i + 2] > 128) {
+        marks.ink ??= now;
+        break;
+      }
+    }
+  }
+
+  const flipper = document.createElement("div");
+  flipper.style.cssText =
+    "position:absolute;left:0;top:0;height:1px;width:1px;visibility:hidden;pointer-events:none";
+  const observer = new ResizeObserver(look);
+  function frame() {
+    if (until in marks) {
+      observer.disconnect();
+      flipper.remove();
+      return;
+    }
+    if (!flipper.isConnected) {
+      document.documentElement.append(flipper);
+      observer.observe(flipper);
+    }
+    flipper.style.width = flipper.style.width === "1px" ? "2px" : "1px";
+    requestAnimationFrame(frame);
+  }
+  requestAnimationFrame(frame);
+}
+
+// Init script: counts animation frames from the document's start.
+export function countAnimationFrames() {
+  window.__benchAnimationFrames = 0;
+  const tick = () => {
+    window.__benchAnimationFrames++;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+// Resolves after `count` animation frames.
+export function animationFrames(count) {
+  return new Promise((resolve) => {
+    let seen = 0;
+    const tick = () => (++seen >= count ? resolve() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  });
+}
+
+// What the canvas #screen shows now, in a few counts of lit pixels (any
+// channel above 64), in CSS-pixel regions of the game's layout:
+//   leftFigure: x 0-16, y 0-20, where the Ready and Charge figures stand;
+//   top: the whole width, y 0-20, the marquee or a figure;
+//   ruler: x 200-1000, y 31-35, the base line of the ruler (the title's
+//          "Click Start" at (0, 25) is left of it);
+//   reddened: pixels of the top rows with red well above green (Charge);
+// and a hash of all its pixels, to tell a still picture from a moving one.
+export function readScreen() {
+  const canvas = document.getElementById("screen");
+  const { width, height } = canvas;
+  const scale = width / canvas.clientWidth;
+  const copy = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+  copy.drawImage(canvas, 0, 0);
+  const { data } = copy.getImageData(0, 0, width, height);
+  const count = (x0, y0, x1, y1, test) => {
+    let lit = 0;
+    for (let y = Math.floor(y0 * scale); y < Math.min(height, Math.ceil(y1 * scale)); y++) {
+      for (let x = Math.floor(x0 * scale); x < Math.min(width, Math.ceil(x1 * scale)); x++) {
+        const i = (y * width + x) * 4;
+        if (test(data[i], data[i + 1], data[i + 2])) lit++;
+      }
+    }
+    return lit;
+  };
+  const isLit = (r, g, b) => r > 64 || g > 64 || b > 64;
+  let hash = 2166136261;
+  for (let i = 0; i < data.length; i++) hash = Math.imul(hash ^ data[i], 16777619);
+  return {
+    leftFigure: count(0, 0, 16, 20, isLit),
+    top: count(0, 0, width / scale, 20, isLit),
+    ruler: count(200, 31, 1000, 35, isLit),
+    reddened: count(0, 0, width / scale, 20, (r, g) => r > 128 && g < r - 32),
+    hash: hash >>> 0,
+  };
+}

@@ -1,0 +1,310 @@
+// The browser benchmark: the game's site against a floor page (the same
+// canvas, cleared on every animation frame), in headless Chromium driven by
+// playwright-core. Prints a table of page weight, time to the first title
+// frame, main-thread time per frame in three scenes, and JS heap growth over
+// a long run, with the details below it.
+//
+//   node bench/web/run.mjs --site build-web/site [--runs 7] [--frames 600] [--soak 10000]
+import { readdir, readFile, stat } from "node:fs/promises";
+import { join, relative } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { gzipSync } from "node:zlib";
+import { chromium } from "playwright-core";
+import { serveFolder } from "./server.mjs";
+import { mainThreadPerFrame, traceCategories, traceEvents } from "./trace.mjs";
+import * as inPage from "./page_scripts.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    site: { type: "string" },
+    runs: { type: "string", default: "7" },
+    frames: { type: "string", default: "600" },
+    soak: { type: "string", default: "10000" },
+    chromium: { type: "string", default: "/usr/bin/chromium" },
+  },
+});
+if (!options.site) throw new Error("run.mjs: --site <folder of the built site> is needed");
+const runs = Number(options.runs);
+const framesPerScene = Number(options.frames);
+const soakFrames = Number(options.soak);
+const heapEarlyFrames = 600;
+const floorFolder = fileURLToPath(new URL(".", import.meta.url));
+const floorFiles = ["floor.html", "floor.js"];
+
+const chromiumArgs = [
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--disable-quic",
+];
+// 1366 x 768, as the desktop benchmark's screen: a 1346 x 100 canvas.
+const contextOptions = { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 };
+const log = (...words) => console.error("bench:", ...words);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// --- Page weight: every file of the site but the voices.
+async function filesUnder(folder) {
+  const entries = await readdir(folder, { recursive: true, withFileTypes: true });
+  const files = entries
+    .filter((entry) => entry.isFile())
+    .map((entry) => relative(folder, join(entry.parentPath ?? entry.path, entry.name)))
+    .sort();
+  return Promise.all(
+    files.map(async (name) => {
+      const body = await readFile(join(folder, name));
+      return { name, bytes: body.length, gzipBytes: gzipSync(body, { level: 9 }).length };
+    }),
+  );
+}
+const isVoice = (name) => name.startsWith("voice/");
+const totalBytes = (files) => files.reduce((sum, file) => sum + file.bytes, 0);
+
+// --- A fresh browser context per page: nothing cached, no service worker.
+async function openPage(browser, url, initScript, initArgument) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.on("pageerror", (error) => log(`page error on ${url}: ${error.message}`));
+  if (initScript) await page.addInitScript(initScript, initArgument);
+  await page.goto(url);
+  return { context, page };
+}
+
+// Milliseconds from navigation to the first frames shown, one cold load.
+async function firstFrames(browser, url, until) {
+  const { context, page } = await openPage(browser, url, inPage.watchFirstFrames, until);
+  try {
+    await page.waitForFunction((mark) => window.__benchFirstFrames?.[mark] !== undefined, until, {
+      timeout: 60_000,
+    });
+    return await page.evaluate(() => window.__benchFirstFrames);
+  } finally {
+    await context.close();
+  }
+}
+
+// Main-thread cost of the next `framesPerScene` frames of a page as it is.
+async function traceFrames(browser, page) {
+  await page.evaluate(inPage.animationFrames, 120); // settle
+  await browser.startTracing(page, { categories: traceCategories });
+  // Wall time, not a counter in the page: a test-side animation-frame
+  // callback would itself show up in the figures.
+  await sleep(((framesPerScene + 30) * 1000) / 60);
+  const events = traceEvents(await browser.stopTracing());
+  return mainThreadPerFrame(events, page.url(), framesPerScene);
+}
+
+// --- Driving the game through its scenes with the mouse.
+const sceneTests = {
+  title: (s) => s.top > 0 && s.ruler === 0,
+  ready: (s) => s.ruler > 0 && s.leftFigure > 0 && s.reddened === 0,
+  landed: (s) => s.ruler > 0 && s.leftFigure === 0 && s.top > 0,
+};
+// The scene on screen once the picture holds still over a few frames (the
+// title marquee never does: it is taken as it is), or null.
+async function sceneShown(page) {
+  const before = await page.evaluate(inPage.readScreen);
+  await page.evaluate(inPage.animationFrames, 4);
+  const after = await page.evaluate(inPage.readScreen);
+  if (sceneTests.title(after)) return "title";
+  if (before.hash !== after.hash) return null;
+  return Object.keys(sceneTests).find((scene) => sceneTests[scene](after)) ?? null;
+}
+async function waitForScene(page, wanted, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  let scene = null;
+  while (Date.now() < deadline) {
+    scene = await sceneShown(page);
+    if (wanted.includes(scene)) return scene;
+  }
+  throw new Error(`game: waited for ${wanted.join(" or ")}, the screen shows ${scene ?? "no still scene"}`);
+}
+
+async function canvasMiddle(page) {
+  const box = await page.locator("#screen").boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// A short jump: hold the left button ~0.6 s (about 36 frames, a flight of
+// 22 cm), then wait for the landing. A hold that the game counted as too short
+// (a loaded machine) lands back in Ready; it is tried again, longer.
+async function jump(page) {
+  for (let holdMs = 600; holdMs <= 1500; holdMs += 300) {
+    await page.mouse.down();
+    await sleep(holdMs);
+    await page.mouse.up();
+    if ((await waitForScene(page, ["landed", "ready"])) === "landed") return holdMs;
+    log(`a ${holdMs} ms hold came back to Ready; holding longer`);
+  }
+  throw new Error("game: no landing after a 1.5 s hold");
+}
+
+async function gameScenes(browser, siteUrl) {
+  const { context, page } = await openPage(browser, siteUrl);
+  try {
+    await page.waitForFunction(() => document.documentElement.dataset.game === "running");
+    // The service worker precaches the whole site on the first visit; the
+    // figures are of the game once that is over.
+    const workerReady = await page.evaluate(() =>
+      Promise.race([
+        navigator.serviceWorker?.ready.then(() => true) ?? false,
+        new Promise((resolve) => setTimeout(() => resolve(false), 15_000)),
+      ]),
+    );
+    if (!workerReady) log("the service worker was not ready within 15 s; measuring anyway");
+    await waitForScene(page, ["title"]);
+    const title = await traceFrames(browser, page);
+
+    const middle = await canvasMiddle(page);
+    await page.mouse.move(middle.x, middle.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await waitForScene(page, ["ready"]);
+    const ready = await traceFrames(browser, page);
+
+    const holdMs = await jump(page);
+    const landed = await traceFrames(browser, page);
+    if ((await sceneShown(page)) !== "landed") throw new Error("game: left the landed scene");
+    return { title, ready, landed, holdMs, workerReady };
+  } finally {
+    await context.close();
+  }
+}
+
+async function floorFrames(browser, floorUrl) {
+  const { context, page } = await openPage(browser, floorUrl);
+  try {
+    return await traceFrames(browser, page);
+  } finally {
+    await context.close();
+  }
+}
+
+// --- JS heap after forced collections, early and late in a long run.
+async function heapUsage(cdp) {
+  await cdp.send("HeapProfiler.collectGarbage");
+  await cdp.send("HeapProfiler.collectGarbage");
+  return cdp.send("Runtime.getHeapUsage");
+}
+async function heapSoak(browser, url, check) {
+  const { context, page } = await openPage(browser, url, inPage.countAnimationFrames);
+  try {
+    const cdp = await context.newCDPSession(page);
+    const reachFrame = (frame) =>
+      page.waitForFunction((n) => window.__benchAnimationFrames >= n, frame, {
+        timeout: ((frame / 60) * 3 + 60) * 1000,
+        polling: 500,
+      });
+    await reachFrame(heapEarlyFrames);
+    const early = await heapUsage(cdp);
+    const started = Date.now();
+    await reachFrame(soakFrames);
+    const seconds = (Date.now() - started) / 1000;
+    const late = await heapUsage(cdp);
+    const framesPerSecond = (soakFrames - heapEarlyFrames) / seconds;
+    await check?.(page);
+    return { early, late, growth: late.usedSize - early.usedSize, framesPerSecond };
+  } finally {
+    await context.close();
+  }
+}
+
+// --- The report.
+const ms = (value) => `${value.toFixed(2)} ms`;
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+const signedKib = (bytes) => `${bytes >= 0 ? "+" : "−"}${kib(Math.abs(bytes))}`;
+const verdict = (met) => (met ? "met" : "MISSED");
+function ratioRow(measure, game, floor, format, most) {
+  const ratio = game / floor;
+  return [measure, format(game), format(floor), ratio.toFixed(2), `≤ ${most} x`, verdict(ratio <= most)];
+}
+function printTable(rows) {
+  console.log("| measure | game | floor | ratio | target | verdict |");
+  console.log("| --- | --- | --- | --- | --- | --- |");
+  for (const row of rows) console.log(`| ${row.join(" | ")} |`);
+}
+
+async function main() {
+  const siteFiles = await filesUnder(options.site);
+  const weighed = siteFiles.filter((file) => !isVoice(file.name));
+  const floorWeighed = (await filesUnder(floorFolder)).filter((file) => floorFiles.includes(file.name));
+  const site = await serveFolder(options.site);
+  const floor = await serveFolder(floorFolder);
+  const siteUrl = site.url;
+  const floorUrl = `${floor.url}floor.html`;
+  const browser = await chromium.launch({ executablePath: options.chromium, args: chromiumArgs });
+  try {
+    log(`chromium ${browser.version()}; ${runs} cold loads each of the floor and the game...`);
+    const loads = { floor: [], game: [] };
+    for (let run = 0; run < runs; run++) {
+      loads.floor.push(await firstFrames(browser, floorUrl, "shown"));
+      loads.game.push(await firstFrames(browser, siteUrl, "ink"));
+    }
+    log(`main-thread time over ${framesPerScene} frames: the floor, then the game's scenes...`);
+    const floorCost = await floorFrames(browser, floorUrl);
+    const game = await gameScenes(browser, siteUrl);
+    log(`JS heap after ${heapEarlyFrames} and ${soakFrames} frames, the game's title and the floor side by side (${Math.round(soakFrames / 60)} s)...`);
+    const [gameHeap, floorHeap] = await Promise.all([
+      heapSoak(browser, siteUrl, async (page) => {
+        if ((await sceneShown(page)) !== "title") throw new Error("game: the soak left the title");
+      }),
+      heapSoak(browser, floorUrl),
+    ]);
+
+    const floorFirst = median(loads.floor.map((marks) => marks.shown));
+    const gameTitle = median(loads.game.map((marks) => marks.ink));
+    const gameBlack = loads.game.every((marks) => marks.shown !== undefined)
+      ? median(loads.game.map((marks) => marks.shown))
+      : NaN;
+    const weight = totalBytes(weighed);
+    console.log();
+    printTable([
+      ["page weight, all files but the voices", `${weight} B`, `${totalBytes(floorWeighed)} B`, "—", "≤ 100 KB (100 000 B)", verdict(weight <= 100_000)],
+      ratioRow(`navigation to first title frame (floor: first frame), median of ${runs}`, gameTitle, floorFirst, ms, 1.5),
+      [`navigation to first frame shown (black), median of ${runs}`, ms(gameBlack), ms(floorFirst), (gameBlack / floorFirst).toFixed(2), "(for information)", "—"],
+      ...["title", "ready", "landed"].map((scene) =>
+        ratioRow(`main thread per frame, ${scene === "landed" ? "landed" : scene[0].toUpperCase() + scene.slice(1)} (mean of ${game[scene].frames})`, game[scene].meanMs, floorCost.meanMs, ms, 1.5),
+      ),
+      [`JS heap growth, frame ${heapEarlyFrames} → ${soakFrames} (Title; floor)`, signedKib(gameHeap.growth), signedKib(floorHeap.growth), "—", "≤ 1 MiB", verdict(gameHeap.growth <= 1024 * 1024)],
+    ]);
+
+    console.log("\nSite files (bytes; gzip -9 for reference; the voices are not weighed):");
+    for (const file of siteFiles) {
+      const note = isVoice(file.name) ? "  (voice, not weighed)" : "";
+      console.log(`  ${file.name.padEnd(28)} ${String(file.bytes).padStart(8)}  ${String(file.gzipBytes).padStart(8)}${note}`);
+    }
+    console.log(`  ${"total weighed".padEnd(28)} ${String(weight).padStart(8)}  ${String(weighed.reduce((sum, file) => sum + file.gzipBytes, 0)).padStart(8)}`);
+    console.log(`  floor: ${floorWeighed.map((file) => `${file.name} ${file.bytes}`).join(", ")}`);
+
+    console.log("\nCold loads (ms from navigation; each a fresh browser context):");
+    const list = (values) => values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ");
+    console.log(`  floor, first frame:        ${list(loads.floor.map((marks) => marks.shown))}`);
+    console.log(`  game, first frame (black): ${list(loads.game.map((marks) => marks.shown))}`);
+    console.log(`  game, first title frame:   ${list(loads.game.map((marks) => marks.ink))}`);
+    console.log(`  game, data-game running:   ${list(loads.game.map((marks) => marks.running))}`);
+
+    console.log(`\nMain thread per animation frame (ms; mean, median, 95th percentile, longest; frames/s; rAF callbacks a frame):`);
+    const costLine = (name, cost) =>
+      console.log(`  ${name.padEnd(7)} ${[cost.meanMs, cost.medianMs, cost.p95Ms, cost.maxMs].map((value) => value.toFixed(3)).join(" / ")}; ${cost.framesPerSecond.toFixed(1)} frames/s; ${cost.rafCallbacksPerFrame.toFixed(2)}`);
+    costLine("floor", floorCost);
+    for (const scene of ["title", "ready", "landed"]) costLine(scene, game[scene]);
+    console.log(`  (the jump: a ${game.holdMs} ms hold; service worker ready before the Title trace: ${game.workerReady ? "yes" : "no"})`);
+
+    console.log(`\nJS heap after forced collections (Runtime.getHeapUsage used size; array-buffer backing stores where reported):`);
+    const heapLine = (name, heap) =>
+      console.log(`  ${name.padEnd(6)} frame ${heapEarlyFrames}: ${kib(heap.early.usedSize)}, frame ${soakFrames}: ${kib(heap.late.usedSize)}` +
+        (heap.late.backingStorageSize !== undefined ? `; backing stores ${kib(heap.early.backingStorageSize)} → ${kib(heap.late.backingStorageSize)}` : "") +
+        `; ${heap.framesPerSecond.toFixed(1)} frames/s`);
+    heapLine("game", gameHeap);
+    heapLine("floor", floorHeap);
+    console.log("\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).");
+  } finally {
+    await browser.close();
+    await site.close();
+    await floor.close();
+  }
+}
+
+await main();
