@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Build everything and run every test through CTest, twice: a Release build,
 # then the same suite built with AddressSanitizer, LeakSanitizer and UBSan.
+# The browser build's tests (label web) run in the first only: they test
+# the site, which the sanitizers do not build.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-scripts/deps.sh build test
+scripts/deps.sh build test web-test
 jobs=$(nproc)
+
+# The browser tests drive Chromium with playwright-core, pinned in
+# package-lock.json; npm installs it again only when the lock is newer than
+# what node_modules/ holds.
+if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+  npm ci --no-audit --no-fund
+fi
+# The site they load, in build-web/site/.
+scripts/web.sh build
 
 # --no-tests=error: a suite that found no test has not passed.
 run_suite() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$jobs" "${@:2}"; }
@@ -16,10 +27,11 @@ cmake --build build
 run_suite build
 
 # --- Sanitizer build: the whole suite again, any report fails the run.
-# Tests labelled "valgrind" are left out: valgrind cannot run ASan binaries.
+# Tests labelled "valgrind" are left out: valgrind cannot run ASan binaries;
+# and so are those labelled "web", which run no binary of this build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUIMBLEROO_SANITIZE=ON
 cmake --build build-asan
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  run_suite build-asan -LE '^valgrind$'
+  run_suite build-asan -LE '^(valgrind|web)$'

@@ -1,0 +1,66 @@
+// The game on a phone-sized touch screen, upright and on its side: the
+// canvas fits the screen with nothing to scroll, and a finger plays.
+
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { launchBrowser, withGame } from "./lib/browser.js";
+import { canvasBox, chargeFor, fingers, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
+import { requireSite, serveSite } from "./lib/site.js";
+
+let server;
+let browser;
+before(async () => {
+  requireSite();
+  server = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const phones = [
+  { name: "upright", viewport: { width: 390, height: 844 } },
+  { name: "on its side", viewport: { width: 844, height: 390 } },
+];
+
+for (const { name, viewport } of phones) {
+  test(`a phone ${name} (${viewport.width} x ${viewport.height}): the canvas fits, a tap and a hold play`, async () => {
+    const context = { viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    await withGame(browser, server.url, { context }, async ({ page }) => {
+      const screen = await page.evaluate(() => ({
+        innerWidth: window.innerWidth,
+        innerHeight: window.innerHeight,
+        scrollWidth: document.documentElement.scrollWidth,
+        scrollHeight: document.documentElement.scrollHeight,
+        touchAction: getComputedStyle(document.getElementById("screen")).touchAction,
+        backingWidth: document.getElementById("screen").width,
+      }));
+      assert.equal(screen.innerWidth, viewport.width, "the page is laid out at the phone's width");
+      const box = await canvasBox(page);
+      assert.deepEqual(box, { x: 10, y: 0, width: viewport.width - 20, height: 100 });
+      assert.equal(screen.backingWidth, (viewport.width - 20) * 3);
+      assert.ok(screen.scrollWidth <= screen.innerWidth && screen.scrollHeight <= screen.innerHeight, "nothing to scroll");
+      assert.equal(screen.touchAction, "none");
+
+      await waitForVoicesDecoded(page, 2);
+      await waitForScene(page, "title");
+      const { x, y } = await page.evaluate(() => {
+        const { left, top } = document.getElementById("screen").getBoundingClientRect();
+        return { x: left + 100, y: top + 50 };
+      });
+      await page.touchscreen.tap(x, y);
+      await waitForScene(page, "ready");
+      // The tap lets the page's sound start.
+      await page.waitForFunction(() => {
+        const contexts = window.__quimblerooTest.audioContexts;
+        return contexts.length === 1 && contexts[0].state === "running";
+      }, null, { timeout: 30_000 });
+
+      await chargeFor(page, await fingers(page), 40);
+      await waitForScene(page, "landed");
+      assert.deepEqual(await played(page), ["charge", "flight"]);
+      assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
+    });
+  });
+}
