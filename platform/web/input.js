@@ -43,7 +43,12 @@ export function createInput(canvas, { onPress }) {
     if (!isActive()) return;
     event.preventDefault();
     onPress();
-    canvas.setPointerCapture?.(event.pointerId);
+    // So that a release outside the canvas is still seen.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch {
+      // a pointer no longer down (or made up by a script) has nothing to capture
+    }
     change(() => {
       if (event.pointerType === "mouse") mouse = event.buttons & (LEFT | RIGHT);
       else contacts.add(event.pointerId);

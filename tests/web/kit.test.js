@@ -1,0 +1,199 @@
+// The browser kit on its own, without the game: its modules loaded into a
+// bare page of the site, driven with made-up events, the way the SDL kit's
+// own tests push events at it. What a player does through the whole program
+// is in the other files.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser } from "./lib/browser.js";
+import { copySite, requireSite, serveSite } from "./lib/site.js";
+
+// A page with a canvas and the kit opened on it, as window.kit.
+const harness = `<!doctype html>
+<canvas id="screen"></canvas><p id="status"></p>
+<script type="module">
+  import { createKit } from "./kit.js";
+  const kit = createKit({
+    canvas: document.getElementById("screen"),
+    status: document.getElementById("status"),
+    fontUrl: "font/quimbleroo.woff",
+  });
+  window.kit = kit;
+  window.opened = kit.open(300, 100, 0xff000000);
+</script>`;
+
+let browser;
+let site;
+let server;
+before(async () => {
+  requireSite();
+  site = await copySite({ "kit-harness.html": harness });
+  server = await serveSite(site.dir);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  await site?.remove();
+});
+
+async function openKit() {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}kit-harness.html`);
+  assert.equal(await page.evaluate(() => window.opened), 0);
+  return page;
+}
+
+// Plays `steps` in the page: event steps are dispatched at once; "frame"
+// steps run the message pump and read the buttons as the game would see
+// them that frame. Returns the buttons of each frame.
+function framesOf(page, steps) {
+  return page.evaluate(async (steps) => {
+    const canvas = document.getElementById("screen");
+    const seen = [];
+    for (const step of steps) {
+      if (step === "frame") {
+        await new Promise((resume) => window.kit.pump(resume));
+        seen.push(window.kit.mouseButtons());
+      } else if (step.window) {
+        window.dispatchEvent(new Event(step.window));
+      } else {
+        const [type, init] = step;
+        canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 1, ...init }));
+      }
+    }
+    return seen;
+  }, steps);
+}
+
+const mouse = (type, buttons) => [type, { pointerType: "mouse", buttons }];
+const finger = (type, pointerId) => [type, { pointerType: "touch", pointerId, buttons: type === "pointerup" ? 0 : 1 }];
+const LEFT = 1;
+const RIGHT = 2;
+
+describe("buttons as the game sees them, frame by frame", () => {
+  const cases = [
+    {
+      name: "a click shorter than a frame is seen for one frame",
+      steps: ["frame", mouse("pointerdown", 1), mouse("pointerup", 0), "frame", "frame"],
+      frames: [0, LEFT, 0],
+    },
+    {
+      name: "a held left button stays down until released",
+      steps: [mouse("pointerdown", 1), "frame", "frame", mouse("pointerup", 0), "frame"],
+      frames: [LEFT, LEFT, 0],
+    },
+    {
+      name: "the right button pressed while the left is held comes as a move",
+      steps: [mouse("pointerdown", 1), "frame", mouse("pointermove", 3), "frame", mouse("pointerup", 0), "frame"],
+      frames: [LEFT, LEFT | RIGHT, 0],
+    },
+    {
+      name: "one finger is the left button, a second one at the same time the right",
+      steps: [finger("pointerdown", 11), "frame", finger("pointerdown", 12), "frame", finger("pointerup", 12), "frame",
+        finger("pointerup", 11), "frame"],
+      frames: [LEFT, LEFT | RIGHT, LEFT, 0],
+    },
+    {
+      name: "a two-finger tap shorter than a frame is still a right press",
+      steps: [finger("pointerdown", 11), "frame", finger("pointerdown", 12), finger("pointerup", 12), "frame", "frame"],
+      frames: [LEFT, LEFT | RIGHT, LEFT],
+    },
+    {
+      name: "a press while another window has the focus does not count",
+      steps: [{ window: "blur" }, mouse("pointerdown", 1), mouse("pointerup", 0), { window: "focus" }, "frame"],
+      frames: [0],
+    },
+    {
+      name: "a button held through a focus change stays down",
+      steps: [mouse("pointerdown", 1), "frame", { window: "blur" }, { window: "focus" }, "frame"],
+      frames: [LEFT, LEFT],
+    },
+    {
+      name: "a button released while away is up on the first frame back",
+      steps: [mouse("pointerdown", 1), "frame", { window: "blur" }, mouse("pointerup", 0), { window: "focus" }, "frame"],
+      frames: [LEFT, 0],
+    },
+  ];
+  for (const { name, steps, frames } of cases) {
+    test(name, async () => {
+      const page = await openKit();
+      try {
+        assert.deepEqual(await framesOf(page, steps), frames);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+test("the message pump holds the game while the page is away, and lets it go on return", async () => {
+  const page = await openKit();
+  try {
+    const held = await page.evaluate(async () => {
+      window.dispatchEvent(new Event("blur"));
+      let resumed = false;
+      const pumped = new Promise((resume) => window.kit.pump(resume)).then(() => (resumed = true));
+      // Several animation frames go by with the page away.
+      for (let i = 0; i < 10; i += 1) await new Promise(requestAnimationFrame);
+      const whileAway = resumed;
+      window.dispatchEvent(new Event("focus"));
+      await pumped;
+      return { whileAway, afterReturn: resumed };
+    });
+    assert.deepEqual(held, { whileAway: false, afterReturn: true });
+  } finally {
+    await page.close();
+  }
+});
+
+test("frames are let through at 60 a second by the clock, never before their tick", async () => {
+  const page = await openKit();
+  try {
+    const times = await page.evaluate(async () => {
+      const shown = [];
+      for (let i = 0; i < 61; i += 1) {
+        await new Promise((resume) => window.kit.present(resume));
+        // The time of the animation frame the kit let the frame through on.
+        shown.push(document.timeline.currentTime);
+      }
+      return shown;
+    });
+    // The first present starts the ticks; tick k of the 60 that follow is
+    // due k/60 s later. A frame may be late on a loaded machine, never early
+    // (beyond the rounding of animation frame times).
+    const origin = times[0];
+    let ticksSinceOrigin = 0;
+    let originAt = origin;
+    for (const time of times.slice(1)) {
+      ticksSinceOrigin += 1;
+      const due = originAt + (ticksSinceOrigin * 1000) / 60;
+      assert.ok(time >= due - 1.5, `a frame at ${(time - originAt).toFixed(2)} ms, due at ${(due - originAt).toFixed(2)}`);
+      // A frame a whole tick late starts the ticks afresh.
+      if (time > due + 1000 / 60) {
+        originAt = time;
+        ticksSinceOrigin = 0;
+      }
+    }
+    const perSecond = (60 * 1000) / (times.at(-1) - origin);
+    assert.ok(perSecond <= 61, `${perSecond.toFixed(1)} frames a second`);
+  } finally {
+    await page.close();
+  }
+});
+
+test("text widths come from the game's font, in CSS pixels whatever the display", async () => {
+  const widths = [];
+  for (const deviceScaleFactor of [1, 2]) {
+    const context = await browser.newContext({ deviceScaleFactor });
+    const page = await context.newPage();
+    await page.goto(`${server.url}kit-harness.html`);
+    await page.evaluate(() => window.opened);
+    widths.push(await page.evaluate(() => ["Quimbleroo", "＿＿○_", "_|＼○_ ﾋｬｯ"].map((text) => window.kit.textWidth(text))));
+    await context.close();
+  }
+  assert.deepEqual(widths[0], widths[1]);
+  // The font is monospaced: an ASCII or half-width katakana character is 8
+  // pixels at 16 px, and a full-width one twice that.
+  assert.deepEqual(widths[0], [80, 56, 88]);
+});
