@@ -3,29 +3,18 @@
 // half-width characters drawn as glyphs, not as missing-glyph boxes.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, withGame } from "./lib/browser.js";
+import { describe, test } from "node:test";
+import { serveAndLaunch, withGame } from "./lib/browser.js";
 import { leaveTitle, mouseButtons, waitForRedness, waitForScene } from "./lib/game.js";
-import { requireSite, serveSite } from "./lib/site.js";
 
-let server;
-let browser;
-before(async () => {
-  requireSite();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = serveAndLaunch();
 
 describe("the ruler's lines are crisp: whole device pixels of full white, no grey", () => {
   const VIEWPORT = { width: 800, height: 300 };
   for (const scale of [1, 2]) {
     test(`on a display of ${scale} device pixel(s) per CSS pixel`, async () => {
       const context = { viewport: VIEWPORT, deviceScaleFactor: scale };
-      await withGame(browser, server.url, { context }, async ({ page }) => {
+      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
         await leaveTitle(page);
         const cssWidth = VIEWPORT.width - 20;
         const backing = await page.evaluate(() => {
@@ -50,7 +39,9 @@ describe("the ruler's lines are crisp: whole device pixels of full white, no gre
         const expect = (ok, what) => ok || faults.length > 20 || faults.push(what);
 
         for (let x = 60 * scale; x < backing.width; x++) {
-          for (let dy = 0; dy < scale; dy++) expect(full(at(x, 33, dy)), `base line at device (${x}, ${33 * scale + dy})`);
+          for (let dy = 0; dy < scale; dy++) {
+            expect(full(at(x, 33, dy)), `base line at device (${x}, ${33 * scale + dy})`);
+          }
           expect(black(at(x, 34)), `below the base line at device x ${x}: ${at(x, 34)}`);
           if (!inTick(x)) expect(black(at(x, 33, -1)), `above the base line at device x ${x}: ${at(x, 33, -1)}`);
         }
@@ -59,7 +50,9 @@ describe("the ruler's lines are crisp: whole device pixels of full white, no gre
           for (let y = 28 * scale; y < 33 * scale; y++) {
             const row = Math.floor(y / scale);
             const dy = y % scale;
-            for (let x = tick * scale; x < (tick + 1) * scale; x++) expect(full(at(x, row, dy)), `tick ${tick} at device (${x}, ${y})`);
+            for (let x = tick * scale; x < (tick + 1) * scale; x++) {
+              expect(full(at(x, row, dy)), `tick ${tick} at device (${x}, ${y})`);
+            }
             expect(black(at(tick * scale - 1, row, dy)), `left of tick ${tick} at device y ${y}`);
             expect(black(at((tick + 1) * scale, row, dy)), `right of tick ${tick} at device y ${y}`);
           }
@@ -87,7 +80,7 @@ function sameShape(a, b) {
 }
 
 test("the figures' characters are drawn as glyphs: each its own shape, none a missing-glyph box", async () => {
-  await withGame(browser, server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
     const glyphs = (text, x) => page.evaluate(([t, at]) => window.__quimblerooTest.glyphs(t, at), [text, x]);
     const buttons = mouseButtons(page);
     await leaveTitle(page);

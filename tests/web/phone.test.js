@@ -2,22 +2,11 @@
 // canvas fits the screen with nothing to scroll, and a finger plays.
 
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { launchBrowser, withGame } from "./lib/browser.js";
+import { test } from "node:test";
+import { serveAndLaunch, withGame } from "./lib/browser.js";
 import { canvasBox, chargeFor, fingers, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
-import { requireSite, serveSite } from "./lib/site.js";
 
-let server;
-let browser;
-before(async () => {
-  requireSite();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = serveAndLaunch();
 
 const phones = [
   { name: "upright", viewport: { width: 390, height: 844 } },
@@ -27,7 +16,7 @@ const phones = [
 for (const { name, viewport } of phones) {
   test(`a phone ${name} (${viewport.width} x ${viewport.height}): the canvas fits, a tap and a hold play`, async () => {
     const context = { viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-    await withGame(browser, server.url, { context }, async ({ page }) => {
+    await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
       const screen = await page.evaluate(() => ({
         innerWidth: window.innerWidth,
         innerHeight: window.innerHeight,
@@ -40,7 +29,8 @@ for (const { name, viewport } of phones) {
       const box = await canvasBox(page);
       assert.deepEqual(box, { x: 10, y: 0, width: viewport.width - 20, height: 100 });
       assert.equal(screen.backingWidth, (viewport.width - 20) * 3);
-      assert.ok(screen.scrollWidth <= screen.innerWidth && screen.scrollHeight <= screen.innerHeight, "nothing to scroll");
+      assert.ok(screen.scrollWidth <= screen.innerWidth, "nothing to scroll sideways");
+      assert.ok(screen.scrollHeight <= screen.innerHeight, "nothing to scroll down");
       assert.equal(screen.touchAction, "none");
 
       await waitForVoicesDecoded(page, 2);

@@ -3,10 +3,11 @@
 // another go, the page losing the focus mid-charge, and Escape.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, waitForGameState, withGame } from "./lib/browser.js";
+import { describe, test } from "node:test";
+import { serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
   canvasBox,
+  canvasPoint,
   chargeFor,
   chargeGreens,
   devtools,
@@ -20,25 +21,13 @@ import {
   stopProbe,
   targetOfLastGreen,
   touch,
-  canvasPoint,
   waitForAnimationFrames,
   waitForRedness,
   waitForScene,
   waitForVoicesDecoded,
 } from "./lib/game.js";
-import { requireSite, serveSite } from "./lib/site.js";
 
-let server;
-let browser;
-before(async () => {
-  requireSite();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = serveAndLaunch();
 
 // The landed figure is drawn at x = target: its ink begins where the
 // font's "Z" begins. The probe may miss the release frame itself, which
@@ -53,7 +42,7 @@ async function assertLandedAtTarget(page, landed, target) {
 }
 
 test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 px from x = 60", async () => {
-  await withGame(browser, server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
     assert.equal(await page.title(), "Quimbleroo");
     const innerWidth = await page.evaluate(() => window.innerWidth);
     assert.deepEqual(await canvasBox(page), { x: 10, y: 0, width: innerWidth - 20, height: 100 });
@@ -69,7 +58,7 @@ test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 p
 });
 
 test("a hold plays the charge voice and reddens the figure; a release after about 2 s lands at 3n - 86", async () => {
-  await withGame(browser, server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
     await waitForVoicesDecoded(page, 2);
     await leaveTitle(page);
     await startProbe(page);
@@ -101,7 +90,7 @@ describe("after a landing the figure comes back for another jump", () => {
   ];
   for (const { name, context, buttons: makeButtons } of cases) {
     test(name, async () => {
-      await withGame(browser, server.url, { context }, async ({ page }) => {
+      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
         const buttons = await makeButtons(page);
         await waitForScene(page, "title");
         await buttons.pressLeft();
@@ -124,7 +113,6 @@ describe("after a landing the figure comes back for another jump", () => {
 });
 
 describe("a tap shorter than a frame is seen", () => {
-  const point = (page) => canvasPoint(page);
   const cases = [
     {
       name: "a mouse click",
@@ -147,9 +135,9 @@ describe("a tap shorter than a frame is seen", () => {
   ];
   for (const { name, context, tap } of cases) {
     test(name, async (t) => {
-      await withGame(browser, server.url, { context }, async ({ page }) => {
+      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
         const session = await devtools(page);
-        const at = await point(page);
+        const at = await canvasPoint(page);
         // Press and release inside one animation frame, so inside one game frame.
         const tapInOneFrame = async () => {
           const before = await page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
@@ -187,7 +175,7 @@ describe("the page losing the focus mid-charge stands the game still", () => {
   ];
   for (const { name, releasedWhileAway } of cases) {
     test(name, async () => {
-      await withGame(browser, server.url, {}, async ({ page, context }) => {
+      await withGame(shared.browser, shared.server.url, {}, async ({ page, context }) => {
         // Playwright tells every page it has the focus; this one must lose it.
         const session = await devtools(page);
         await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
@@ -231,7 +219,7 @@ describe("the page losing the focus mid-charge stands the game still", () => {
 });
 
 test("Escape ends the game: the page says so and the loop stops", async () => {
-  await withGame(browser, server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
     await waitForScene(page, "title");
     await startProbe(page);
     await waitForAnimationFrames(page, 10);

@@ -2,8 +2,8 @@
 // MP3, a browser without a 2D canvas, and no network after a first visit.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, waitForGameState, withGame } from "./lib/browser.js";
+import { describe, test } from "node:test";
+import { serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
   chargeFor,
   leaveTitle,
@@ -12,16 +12,10 @@ import {
   waitForScene,
   waitForVoicesDecoded,
 } from "./lib/game.js";
-import { copySite, requireSite, serveSite } from "./lib/site.js";
+import { copySite, serveSite } from "./lib/site.js";
 
-let browser;
-before(async () => {
-  requireSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+// The offline test stops a server of its own; the others use this one's browser.
+const shared = serveAndLaunch();
 
 // Serves `site` (a folder) for the length of `body`.
 async function serving(dir, body) {
@@ -56,7 +50,7 @@ describe("the game plays on, silent where a voice cannot be had", () => {
       const site = await copySite(changes);
       try {
         await serving(site.dir, async (server) => {
-          await withGame(browser, server.url, {}, async ({ page }) => {
+          await withGame(shared.browser, server.url, {}, async ({ page }) => {
             await waitForVoicesDecoded(page, heard.length);
             await jump(page);
             // The landing can come before the last voice has started; wait
@@ -73,20 +67,18 @@ describe("the game plays on, silent where a voice cannot be had", () => {
 });
 
 test("without a 2D canvas the game does not start and says why in one line", async () => {
-  await serving(undefined, async (server) => {
-    await withGame(browser, server.url, { tools: { noCanvas2d: true }, until: "failed" }, async ({ page }) => {
-      const status = (await page.locator("#status").innerText()).trim();
-      assert.ok(status.length > 0, "the page says something");
-      assert.doesNotMatch(status, /\n/);
-      assert.match(status, /canvas/i);
-      assert.equal(await page.evaluate(() => document.documentElement.dataset.game), "failed");
-    });
+  const options = { tools: { noCanvas2d: true }, until: "failed" };
+  await withGame(shared.browser, shared.server.url, options, async ({ page }) => {
+    const status = (await page.locator("#status").innerText()).trim();
+    assert.ok(status.length > 0, "the page says something");
+    assert.doesNotMatch(status, /\n/);
+    assert.match(status, /canvas/i);
   });
 });
 
 test("after one visit a reload works offline: the game still runs, font and voices too", async () => {
   await serving(undefined, async (server) => {
-    await withGame(browser, server.url, {}, async ({ page, warnings }) => {
+    await withGame(shared.browser, server.url, {}, async ({ page, warnings }) => {
       // The service worker has kept the site once it controls the page.
       await page.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 30_000 });
       await server.stop();

@@ -4,8 +4,10 @@
 import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
 import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 import { pageTools } from "./page-tools.js";
+import { requireSite, serveSite } from "./site.js";
 
 // The machine's network is closed: nothing that phones home.
 const quietArgs = [
@@ -74,4 +76,20 @@ export async function withGame(browser, url, options, body) {
   } finally {
     await game.context.close();
   }
+}
+
+// The site served and a browser launched for all the tests of a file:
+// `shared.server` and `shared.browser` are there once the tests run.
+export function serveAndLaunch() {
+  const shared = {};
+  before(async () => {
+    requireSite();
+    shared.server = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.stop();
+  });
+  return shared;
 }

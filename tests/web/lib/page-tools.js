@@ -25,7 +25,8 @@ export function pageTools({ noCanvas2d = false, fastDisplay = false, probeFromSt
   };
   requestAnimationFrame(countFrames);
   for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
-    addEventListener(type, (event) => tools.pointerEvents.push({ type, frame: tools.animationFrame, kind: event.pointerType }), true);
+    const record = (event) => tools.pointerEvents.push({ type, frame: tools.animationFrame, kind: event.pointerType });
+    addEventListener(type, record, true);
   }
 
   // --- Sound: every play of a buffer, with the buffer's length in seconds.
@@ -226,7 +227,10 @@ export function pageTools({ noCanvas2d = false, fastDisplay = false, probeFromSt
     scratch.font = screen().getContext("2d").font;
     scratch.fillStyle = "#fff";
     scratch.fillText(text, 0, Math.round(scratch.measureText("M").fontBoundingBoxAscent));
-    return { data: scratch.getImageData(0, 0, img.deviceWidth, img.rows).data, advance: (t) => scratch.measureText(t).width };
+    return {
+      data: scratch.getImageData(0, 0, img.deviceWidth, img.rows).data,
+      advance: (sample) => scratch.measureText(sample).width,
+    };
   }
 
   // Where the ink of a text drawn at x = 0 in the game's font begins, and

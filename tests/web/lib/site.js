@@ -9,7 +9,8 @@ import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
-export const siteDir = join(repoRoot, "build-web", "site");
+// QUIMBLEROO_WEB_SITE points the tests at another build of the site.
+export const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
 
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
