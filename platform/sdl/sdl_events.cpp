@@ -9,12 +9,41 @@ bool IsActive(const KitInput& input) {
   return input.hasFocus && input.visible;
 }
 
-// Buttons held when the window goes out of use would never see their release.
+// A button held as the window goes out of use stays held: a charge resumes
+// where it stopped. Its release may happen where the window never hears of
+// it, so the display server is asked again on the way back. Escape is let go.
 void Deactivate(KitInput& input) {
-  input.mouseButtons = 0;
+  input.wasAway = true;
   input.escapeDown = false;
   input.mousePressedInPump = 0;
   input.escapePressedInPump = false;
+}
+
+int MouseButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return kMouseRight;
+    default:
+      return 0;
+  }
+}
+
+// The buttons the display server says are down now, wherever the pointer is.
+int PointerButtonsHeld(const KitInput& input) {
+  if (input.pointerButtonsForTests >= 0) return input.pointerButtonsForTests;
+  const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
+  return ((held & SDL_BUTTON_LMASK) != 0 ? kMouseLeft : 0) |
+         ((held & SDL_BUTTON_RMASK) != 0 ? kMouseRight : 0);
+}
+
+// Back in use: a button held since before the window went is still held if
+// it is down now; one pressed while away (the click that brought the window
+// back, say) is not a move in the game.
+void Reactivate(KitInput& input) {
+  input.mouseButtons &= PointerButtonsHeld(input);
+  input.wasAway = false;
 }
 
 void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
@@ -41,17 +70,6 @@ void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
       break;
     default:
       break;
-  }
-}
-
-int MouseButtonBit(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_LEFT:
-      return kMouseLeft;
-    case SDL_BUTTON_RIGHT:
-      return kMouseRight;
-    default:
-      return 0;
   }
 }
 
@@ -103,6 +121,7 @@ int ProcessMessage() {
     // The time away is not frames owed: pacing starts over from now.
     FrameClockRestart();
   }
+  if (input.wasAway && IsActive(input)) Reactivate(input);
   return input.closed ? -1 : 0;
 }
 

@@ -24,7 +24,9 @@ struct KitSettings {
 };
 
 struct KitInput {
-  int mouseButtons = 0;  // kMouseLeft | kMouseRight, as seen in events
+  // kMouseLeft | kMouseRight, as seen in events. While the window is out of
+  // use: the buttons held when it went, less those seen released since.
+  int mouseButtons = 0;
   bool escapeDown = false;
   // Pressed during the last pump, even if released again within it: a quick
   // click or key tap shorter than a frame is still seen for one frame.
@@ -34,6 +36,12 @@ struct KitInput {
   // says) counts as focused.
   bool hasFocus = true;
   bool visible = true;
+  // The window went out of use since its buttons were last read from the
+  // display server: the ones held then are read again once it is back.
+  bool wasAway = false;
+  // For the kit's tests: what the display server says is held (kMouseLeft |
+  // kMouseRight), in place of asking it; -1 asks it.
+  int pointerButtonsForTests = -1;
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
 

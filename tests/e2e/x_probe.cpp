@@ -3,9 +3,11 @@
 //
 //   x_probe close WINDOW             send WM_DELETE_WINDOW
 //   x_probe region WINDOW X Y W H    print what the rectangle holds:
-//       "lit N red N white N left X right X top Y bottom Y"
+//       "lit N red N white N fade N left X right X top Y bottom Y"
 //     lit: pixels that are not black; red: clearly red (the charging figure);
-//     white: near white; left..bottom: the box around the lit pixels (-1 when none).
+//     white: near white; fade: the most green among pixels at full red, which
+//     for a text in (255, g, g) is its g: 255 white, 0 pure red (-1 when none);
+//     left..bottom: the box around the lit pixels (-1 when none).
 //   x_probe maps                     until killed, print "map WINDOW NAME" for each
 //     top-level window mapped, the id in decimal as xdotool gives it; prints
 //     "listening" first
@@ -58,7 +60,7 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
     std::fprintf(stderr, "x_probe: cannot read the window\n");
     return 1;
   }
-  int lit = 0, red = 0, white = 0;
+  int lit = 0, red = 0, white = 0, fade = -1;
   int left = -1, right = -1, top = -1, bottom = -1;
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
@@ -67,6 +69,10 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
       ++lit;
       if (color.red > 200 && color.green < 60 && color.blue < 60) ++red;
       if (color.red > 200 && color.green > 200 && color.blue > 200) ++white;
+      // Only a pixel the text covers fully shows its colour unblended.
+      if (color.red == 255 && static_cast<int>(color.green) > fade) {
+        fade = static_cast<int>(color.green);
+      }
       if (left < 0 || column < left) left = column;
       if (column > right) right = column;
       if (top < 0) top = row;
@@ -75,8 +81,8 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
   }
   XDestroyImage(image);
   const auto offset = [](int value, int origin) { return value < 0 ? -1 : value + origin; };
-  std::printf("lit %d red %d white %d left %d right %d top %d bottom %d\n", lit, red, white,
-              offset(left, x), offset(right, x), offset(top, y), offset(bottom, y));
+  std::printf("lit %d red %d white %d fade %d left %d right %d top %d bottom %d\n", lit, red, white,
+              fade, offset(left, x), offset(right, x), offset(top, y), offset(bottom, y));
   return 0;
 }
 

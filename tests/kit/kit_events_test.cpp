@@ -1,7 +1,10 @@
 // Window events and input, with events queued as the window system would send them.
 #include <atomic>
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/kit/kit_test_support.h"
@@ -74,24 +77,82 @@ TEST_F(Events, AQuitEndsTheWaitOfAnInactiveWindow) {
   EXPECT_EQ(After({ProbeEvent::kFocusLost, ProbeEvent::kQuit}), -1);
 }
 
-// Away and back in one go: nothing to wait for, and no click while away counts.
-TEST_F(Events, AClickWhileInactiveIsIgnored) {
-  EXPECT_EQ(After({ProbeEvent::kFocusLost, ProbeEvent::kLeftDown, ProbeEvent::kFocusGained}), 0);
-  EXPECT_EQ(GetMouseInput(), 0);
-}
-
-TEST_F(Events, AReleaseWhileInactiveStillCounts) {
-  After({ProbeEvent::kLeftDown});
-  ASSERT_EQ(GetMouseInput(), kMouseLeft);
-  After({ProbeEvent::kFocusLost, ProbeEvent::kLeftUp, ProbeEvent::kFocusGained});
-  EXPECT_EQ(GetMouseInput(), 0);
-}
-
 struct AwayAndBack {
   const char* name;
   ProbeEvent away;
   ProbeEvent back;
 };
+
+const AwayAndBack kWaysAway[] = {
+    {"FocusLost", ProbeEvent::kFocusLost, ProbeEvent::kFocusGained},
+    {"Hidden", ProbeEvent::kHidden, ProbeEvent::kShown},
+};
+
+// The buttons across a time away from the window: what was held before, what
+// the window heard while away, what the display server says is held once the
+// window is back, and what the game then sees.
+struct Absence {
+  const char* name;
+  std::vector<ProbeEvent> before;
+  std::vector<ProbeEvent> whileAway;
+  int heldOnReturn;  // as the display server reports it
+  int seenOnReturn;
+};
+
+const Absence kAbsences[] = {
+    // A charge resumes where it stopped.
+    {"HeldThroughout", {ProbeEvent::kLeftDown}, {}, kMouseLeft, kMouseLeft},
+    {"OneOfTwoLetGoUnheard",
+     {ProbeEvent::kLeftDown, ProbeEvent::kRightDown},
+     {},
+     kMouseRight,
+     kMouseRight},
+    // A release while away is a release on the first frame back, whether the
+    // window heard it or not (the pointer may have been over another window).
+    {"ReleasedWithinEarshot", {ProbeEvent::kLeftDown}, {ProbeEvent::kLeftUp}, 0, 0},
+    {"ReleasedOutOfEarshot", {ProbeEvent::kLeftDown}, {}, 0, 0},
+    {"ReleasedAndPressedAgain",
+     {ProbeEvent::kLeftDown},
+     {ProbeEvent::kLeftUp, ProbeEvent::kLeftDown},
+     kMouseLeft,
+     0},
+    // The click that brings the window back is not a move in the game.
+    {"PressedWhileAway", {}, {ProbeEvent::kLeftDown}, kMouseLeft, 0},
+};
+
+void PrintTo(const AwayAndBack& way, std::ostream* out) {
+  *out << way.name;
+}
+void PrintTo(const Absence& absence, std::ostream* out) {
+  *out << absence.name;
+}
+
+class ButtonsAcrossAnAbsence
+    : public Events,
+      public ::testing::WithParamInterface<std::tuple<AwayAndBack, Absence>> {};
+
+// Away and back within one pump: nothing to wait for.
+TEST_P(ButtonsAcrossAnAbsence, HeldOnesStayHeldOnlyIfTheDisplayStillHoldsThem) {
+  const auto& [way, absence] = GetParam();
+  for (ProbeEvent event : absence.before) ProbePush(event);
+  ProcessMessage();
+  ProbePush(way.away);
+  for (ProbeEvent event : absence.whileAway) ProbePush(event);
+  ProbeReportPointerButtons(absence.heldOnReturn);
+  EXPECT_EQ(After({way.back}), 0);
+  EXPECT_EQ(GetMouseInput(), absence.seenOnReturn);
+}
+
+std::string WayAndAbsenceName(
+    const ::testing::TestParamInfo<ButtonsAcrossAnAbsence::ParamType>& testCase) {
+  const auto& [way, absence] = testCase.param;
+  return std::string(way.name) + "_" + absence.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ButtonsAcrossAnAbsence,
+                         ::testing::Combine(::testing::ValuesIn(kWaysAway),
+                                            ::testing::ValuesIn(kAbsences)),
+                         WayAndAbsenceName);
 
 class Inactive : public Events, public ::testing::WithParamInterface<AwayAndBack> {};
 
@@ -114,10 +175,6 @@ TEST_P(Inactive, WindowWaitsInProcessMessageUntilItIsBack) {
   EXPECT_EQ(GetMouseInput(), 0) << "the click came while the window was away";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Inactive,
-    ::testing::Values(AwayAndBack{"FocusLost", ProbeEvent::kFocusLost, ProbeEvent::kFocusGained},
-                      AwayAndBack{"Hidden", ProbeEvent::kHidden, ProbeEvent::kShown}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Ways, Inactive, ::testing::ValuesIn(kWaysAway), CaseName());
 
 }  // namespace

@@ -147,3 +147,7 @@ void ProbePush(ProbeEvent event) {
   SDL_Event sdlEvent = EventFor(event);
   SDL_PushEvent(&sdlEvent);
 }
+
+void ProbeReportPointerButtons(int buttons) {
+  Kit().input.pointerButtonsForTests = buttons;
+}

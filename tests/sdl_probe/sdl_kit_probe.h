@@ -78,3 +78,8 @@ enum class ProbeEvent {
   kEscapeUp,
 };
 void ProbePush(ProbeEvent event);
+
+// The buttons (kMouseLeft | kMouseRight) the display server is to report as
+// held when the kit asks it, as it does when its window is back in use;
+// -1 lets the kit ask the display server itself. Reset when the kit ends.
+void ProbeReportPointerButtons(int buttons);
