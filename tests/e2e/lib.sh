@@ -27,16 +27,19 @@ fail() {
 }
 ok() { echo "ok - $*"; }
 
-# Starts Xvfb with a screen WIDTHxHEIGHT on a display number it picks itself.
+# Starts Xvfb with a screen WIDTHxHEIGHT on a display number it picks itself
+# (-displayfd: it claims the number by binding its abstract socket, which two
+# servers cannot both do, and writes it once it listens). -noreset: by default
+# an X server starts afresh each time its last client leaves, and a client
+# connecting meanwhile is refused. Every short-lived xdotool before the game
+# connects is such a last client, and on a busy machine the game's own
+# connection would land in the restart and fail.
+xvfb_started() { [[ -s $e2e_tmp/display ]]; }
 start_xvfb() {
   local size=$1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$e2e_tmp/display" >"$e2e_tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$e2e_tmp/display" >"$e2e_tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $e2e_tmp/display ]] && break
-    sleep 0.05
-  done
-  [[ -s $e2e_tmp/display ]] || fail "Xvfb did not start: $(cat "$e2e_tmp/xvfb.log")"
+  eventually 20 xvfb_started || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$e2e_tmp/display")"
 }
 
