@@ -37,6 +37,7 @@ constexpr uid_t kNobody = 65534;
 // Where and how one run of the game happens.
 struct Launch {
   fs::path folder;  // the working folder, holding voice/
+  fs::path game = QUIMBLEROO_GAME;
   std::map<std::string, std::string> environment;
   bool unprivileged = false;  // run as nobody when the tests run as root, so permissions bite
   std::vector<fs::path> leftBehind;  // outside the folder, removed after the run
@@ -99,8 +100,8 @@ Launch FreshLaunch(const fs::path& folder) {
   std::vector<char*> environment;
   for (std::string& entry : entries) environment.push_back(entry.data());
   environment.push_back(nullptr);
-  char* const arguments[] = {const_cast<char*>(QUIMBLEROO_GAME), nullptr};
-  execve(QUIMBLEROO_GAME, arguments, environment.data());
+  char* const arguments[] = {const_cast<char*>(launch.game.c_str()), nullptr};
+  execve(launch.game.c_str(), arguments, environment.data());
   _exit(127);
 }
 
@@ -242,6 +243,50 @@ void UseOnlyFontsIn(Launch& launch, const fs::path& fontFolder) {
   launch.environment["FONTCONFIG_FILE"] = config.string();
 }
 
+// A sanitizer's options (NAME=VALUE, separated by colons), with the
+// suppressions file they name copied into `folder` and named there instead.
+std::string WithSuppressionsCopiedTo(std::string options, const fs::path& folder,
+                                     const std::string& copyName) {
+  const std::string key = "suppressions=";
+  const std::size_t start = options.starts_with(key) ? 0 : options.find(":" + key);
+  if (start == std::string::npos) return options;
+  const std::size_t valueStart = options.find('=', start) + 1;
+  const std::size_t valueLength = options.find(':', valueStart) - valueStart;  // npos: to the end
+  const fs::path copy = folder / copyName;
+  fs::copy_file(options.substr(valueStart, valueLength), copy);
+  return options.replace(valueStart, valueLength, copy.string());
+}
+
+// Runs the game as nobody (when the tests run as root), so that file modes
+// bite. The user nobody cannot enter a folder open to its owner only, as a
+// checkout under /root or in a mktemp -d folder is: the game, and any
+// sanitizer suppressions file the environment names, run from copies in the
+// test's own folder.
+void RunAsNobody(Launch& launch) {
+  launch.unprivileged = true;
+  const fs::path copies = launch.folder / "for-nobody";
+  fs::create_directory(copies);
+  launch.game = copies / fs::path(QUIMBLEROO_GAME).filename();
+  fs::copy_file(QUIMBLEROO_GAME, launch.game);
+  for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const auto options = launch.environment.find(variable);
+    if (options == launch.environment.end()) continue;
+    options->second =
+        WithSuppressionsCopiedTo(options->second, copies, std::string(variable) + ".supp");
+  }
+}
+
+// Every folder above `path` lets others through: nobody can reach it.
+bool OthersCanReach(const fs::path& path) {
+  for (fs::path folder = path.parent_path(); folder != folder.parent_path();
+       folder = folder.parent_path()) {
+    if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void LeaveSdlToFindADisplay(Launch& launch) {
   launch.Unset("SDL_VIDEODRIVER");
   launch.Unset("SDL_AUDIODRIVER");
@@ -297,7 +342,7 @@ const BadInput kBadInputs[] = {
     {"VoicesUnreadable",
      [](Launch& l) {
        SpoilVoices(l, [](const fs::path& p) { fs::permissions(p, fs::perms::none); });
-       l.unprivileged = true;
+       RunAsNobody(l);
      },
      false, nullptr},
     {"DirectoriesInPlaceOfTheVoices",
@@ -369,7 +414,11 @@ TEST_P(BadInputs, TheGameRunsAndQuitsCleanlyOrRefusesToStartInOneLine) {
   launch_ = FreshLaunch(folder_);
   input.prepare(launch_);
   if (HasFatalFailure()) return;
-  if (launch_.unprivileged) launch_.environment["HOME"] = folder_.string();
+  if (launch_.unprivileged) {
+    ASSERT_TRUE(OthersCanReach(folder_))
+        << folder_ << " is out of nobody's reach: point TEST_TMPDIR at a folder others may enter";
+    launch_.environment["HOME"] = folder_.string();
+  }
 
   const Ended ended = RunGame(launch_);
   std::cout << input.name << ": " << (ended.byItself ? "ended by itself" : "asked to quit")
