@@ -165,6 +165,25 @@ describe("a tap shorter than a frame is seen", () => {
   }
 });
 
+// Watches a page that is away for `count` animation frames or `ms` of the
+// clock, whichever ends first (a page in the background that draws may get
+// no animation frames at all), or until the probe sees a game frame.
+function watchAway(page, count, ms) {
+  return page.evaluate(
+    ([count, ms]) =>
+      new Promise((done) => {
+        const tools = window.__quimblerooTest;
+        const [frames, end, deadline] = [tools.frames.length, tools.animationFrame + count, performance.now() + ms];
+        const check = () =>
+          tools.frames.length !== frames || tools.animationFrame >= end || performance.now() >= deadline
+            ? done()
+            : setTimeout(check, 20);
+        check();
+      }),
+    [count, ms],
+  );
+}
+
 describe("the page losing the focus mid-charge stands the game still", () => {
   // Input sent to a page in the background brings it the focus, so a release
   // while away is played as a browser sees one it missed: the next mouse
@@ -191,10 +210,10 @@ describe("the page losing the focus mid-charge stands the game still", () => {
         await other.bringToFront();
         await page.waitForFunction(() => !document.hasFocus(), null, { timeout: 30_000 });
         const frameCount = () => page.evaluate(() => window.__quimblerooTest.frames.length);
-        await waitForAnimationFrames(page, 10);
+        await watchAway(page, 10, 1000);
         const away = await look(page);
         const framesAway = await frameCount();
-        await waitForAnimationFrames(page, 45);
+        await watchAway(page, 45, 3000);
         assert.equal(await frameCount(), framesAway, "no game frame ran while away");
         assert.deepEqual(await look(page), away);
 
