@@ -12,8 +12,11 @@
 // when the frame began, which can be long before a busy main thread gets to
 // it.) The
 // canvas is copied into one of its own before reading, so the page's canvas is
-// never read back itself. Also notes when <html data-game> changes. Stops once
-// it has what `until` names ("shown" for the floor, "ink" for the game).
+// never read back itself. Also notes when <html data-game> changes. Once it
+// has what `until` names ("shown" for the floor, "ink" for the game) it stops
+// and logs the marks to the console as "bench-first-frames {...}": the
+// benchmark waits for that line instead of asking the page, since Playwright's
+// first question to a page compiles a large script on its main thread.
 export function watchFirstFrames(until) {
   const marks = {};
   window.__benchFirstFrames = marks;
@@ -51,6 +54,7 @@ export function watchFirstFrames(until) {
     if (until in marks) {
       observer.disconnect();
       flipper.remove();
+      console.debug(`bench-first-frames ${JSON.stringify(marks)}`);
       return;
     }
     if (!flipper.isConnected) {
@@ -116,5 +120,22 @@ export function readScreen() {
     ruler: count(200, 31, 1000, 35, isLit),
     reddened: count(0, 0, width / scale, 20, (r, g) => r > 128 && g < r - 32),
     hash: hash >>> 0,
+  };
+}
+
+// Steps of the load up to `shownAt` (ms from navigation), from the
+// Navigation and Resource Timing entries: when the HTML was in, how many
+// other files had come by then and when the last of them was in, and when
+// DOMContentLoaded was over.
+export function loadSteps(shownAt) {
+  const navigation = performance.getEntriesByType("navigation")[0];
+  const files = performance
+    .getEntriesByType("resource")
+    .filter((entry) => entry.responseEnd > 0 && entry.responseEnd <= shownAt);
+  return {
+    htmlIn: navigation.responseEnd,
+    filesIn: files.length,
+    lastFileIn: Math.max(navigation.responseEnd, ...files.map((entry) => entry.responseEnd)),
+    domContentLoaded: navigation.domContentLoadedEventEnd,
   };
 }

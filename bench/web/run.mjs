@@ -4,8 +4,9 @@
 // frame, main-thread time per frame in three scenes, and JS heap growth over
 // a long run, with the details below it.
 //
-//   node bench/web/run.mjs --site build-web/site [--runs 7] [--frames 600] [--soak 10000]
-import { readdir, readFile, stat } from "node:fs/promises";
+//   node bench/web/run.mjs --site build-web/site [--runs 15] [--frames 600] [--soak 10000]
+import { readdir, readFile } from "node:fs/promises";
+import { cpus, loadavg } from "node:os";
 import { join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -18,7 +19,7 @@ import * as inPage from "./page_scripts.mjs";
 const { values: options } = parseArgs({
   options: {
     site: { type: "string" },
-    runs: { type: "string", default: "7" },
+    runs: { type: "string", default: "15" },
     frames: { type: "string", default: "600" },
     soak: { type: "string", default: "10000" },
     chromium: { type: "string", default: "/usr/bin/chromium" },
@@ -63,23 +64,30 @@ const isVoice = (name) => name.startsWith("voice/");
 const totalBytes = (files) => files.reduce((sum, file) => sum + file.bytes, 0);
 
 // --- A fresh browser context per page: nothing cached, no service worker.
-async function openPage(browser, url, initScript, initArgument) {
+// `beforeGoto(page)` may start waiting for something of the load.
+async function openPage(browser, url, initScript, initArgument, beforeGoto) {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
   page.on("pageerror", (error) => log(`page error on ${url}: ${error.message}`));
   if (initScript) await page.addInitScript(initScript, initArgument);
+  const waiting = beforeGoto?.(page);
   await page.goto(url);
-  return { context, page };
+  return { context, page, waiting };
 }
 
 // Milliseconds from navigation to the first frames shown, one cold load.
+// Nothing is asked of the page until it has logged them (see watchFirstFrames).
 async function firstFrames(browser, url, until) {
-  const { context, page } = await openPage(browser, url, inPage.watchFirstFrames, until);
-  try {
-    await page.waitForFunction((mark) => window.__benchFirstFrames?.[mark] !== undefined, until, {
+  const marksLogged = (page) =>
+    page.waitForEvent("console", {
+      predicate: (message) => message.text().startsWith("bench-first-frames "),
       timeout: 60_000,
     });
-    return await page.evaluate(() => window.__benchFirstFrames);
+  const { context, page, waiting } = await openPage(browser, url, inPage.watchFirstFrames, until, marksLogged);
+  try {
+    const message = await waiting;
+    const marks = JSON.parse(message.text().slice("bench-first-frames ".length));
+    return { ...marks, ...(await page.evaluate(inPage.loadSteps, marks[until])) };
   } finally {
     await context.close();
   }
@@ -197,15 +205,21 @@ async function heapSoak(browser, url, check) {
         timeout: ((frame / 60) * 3 + 60) * 1000,
         polling: 500,
       });
-    await reachFrame(heapEarlyFrames);
-    const early = await heapUsage(cdp);
-    const started = Date.now();
-    await reachFrame(soakFrames);
-    const seconds = (Date.now() - started) / 1000;
-    const late = await heapUsage(cdp);
-    const framesPerSecond = (soakFrames - heapEarlyFrames) / seconds;
+    // Readings in between show whether any growth levels off.
+    const checkpoints = [0, 1, 2, 3, 4].map((quarter) =>
+      Math.round(heapEarlyFrames + ((soakFrames - heapEarlyFrames) * quarter) / 4),
+    );
+    const readings = [];
+    let started = 0;
+    for (const frame of checkpoints) {
+      await reachFrame(frame);
+      readings.push({ frame, ...(await heapUsage(cdp)) });
+      started ||= Date.now();
+    }
+    const framesPerSecond = (soakFrames - heapEarlyFrames) / ((Date.now() - started) / 1000);
     await check?.(page);
-    return { early, late, growth: late.usedSize - early.usedSize, framesPerSecond };
+    const [early, late] = [readings[0], readings.at(-1)];
+    return { readings, early, late, growth: late.usedSize - early.usedSize, framesPerSecond };
   } finally {
     await context.close();
   }
@@ -227,6 +241,7 @@ function printTable(rows) {
 }
 
 async function main() {
+  const startLoad = loadavg();
   const siteFiles = await filesUnder(options.site);
   const weighed = siteFiles.filter((file) => !isVoice(file.name));
   const floorWeighed = (await filesUnder(floorFolder)).filter((file) => floorFiles.includes(file.name));
@@ -255,15 +270,11 @@ async function main() {
 
     const floorFirst = median(loads.floor.map((marks) => marks.shown));
     const gameTitle = median(loads.game.map((marks) => marks.ink));
-    const gameBlack = loads.game.every((marks) => marks.shown !== undefined)
-      ? median(loads.game.map((marks) => marks.shown))
-      : NaN;
     const weight = totalBytes(weighed);
     console.log();
     printTable([
       ["page weight, all files but the voices", `${weight} B`, `${totalBytes(floorWeighed)} B`, "—", "≤ 100 KB (100 000 B)", verdict(weight <= 100_000)],
       ratioRow(`navigation to first title frame (floor: first frame), median of ${runs}`, gameTitle, floorFirst, ms, 1.5),
-      [`navigation to first frame shown (black), median of ${runs}`, ms(gameBlack), ms(floorFirst), (gameBlack / floorFirst).toFixed(2), "(for information)", "—"],
       ...["title", "ready", "landed"].map((scene) =>
         ratioRow(`main thread per frame, ${scene === "landed" ? "landed" : scene[0].toUpperCase() + scene.slice(1)} (mean of ${game[scene].frames})`, game[scene].meanMs, floorCost.meanMs, ms, 1.5),
       ),
@@ -279,11 +290,25 @@ async function main() {
     console.log(`  floor: ${floorWeighed.map((file) => `${file.name} ${file.bytes}`).join(", ")}`);
 
     console.log("\nCold loads (ms from navigation; each a fresh browser context):");
-    const list = (values) => values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ");
-    console.log(`  floor, first frame:        ${list(loads.floor.map((marks) => marks.shown))}`);
-    console.log(`  game, first frame (black): ${list(loads.game.map((marks) => marks.shown))}`);
-    console.log(`  game, first title frame:   ${list(loads.game.map((marks) => marks.ink))}`);
-    console.log(`  game, data-game running:   ${list(loads.game.map((marks) => marks.running))}`);
+    const list = (values) =>
+      `${values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ")}` +
+      (values.every(Number.isFinite) ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})` : "");
+    console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
+    // The game's first frame is black, drawn in a task, and the title frame
+    // follows in the next animation frame before anything is painted: the
+    // first frame a look sees is the title's.
+    console.log(`  game, first title frame: ${list(loads.game.map((marks) => marks.ink))}`);
+    console.log(`  game, data-game running: ${list(loads.game.map((marks) => marks.running))}`);
+
+    // [label, key of a load's marks] after the steps every load has.
+    const stepsLine = (name, marks, ownSteps) => {
+      const at = (key) => median(marks.map((mark) => mark[key])).toFixed(1);
+      const steps = [["HTML in", "htmlIn"], [`${median(marks.map((mark) => mark.filesIn))} more files in by`, "lastFileIn"], ["DOMContentLoaded over", "domContentLoaded"], ...ownSteps];
+      console.log(`    ${name}: ${steps.map(([label, key]) => `${label} ${at(key)}`).join(", ")}`);
+    };
+    console.log("  medians of the steps:");
+    stepsLine("floor", loads.floor, [["first frame", "shown"]]);
+    stepsLine("game ", loads.game, [["data-game running", "running"], ["first title frame", "ink"]]);
 
     console.log(`\nMain thread per animation frame (ms; mean, median, 95th percentile, longest; frames/s; rAF callbacks a frame):`);
     const costLine = (name, cost) =>
@@ -294,12 +319,13 @@ async function main() {
 
     console.log(`\nJS heap after forced collections (Runtime.getHeapUsage used size; array-buffer backing stores where reported):`);
     const heapLine = (name, heap) =>
-      console.log(`  ${name.padEnd(6)} frame ${heapEarlyFrames}: ${kib(heap.early.usedSize)}, frame ${soakFrames}: ${kib(heap.late.usedSize)}` +
+      console.log(`  ${name.padEnd(6)} ${heap.readings.map((reading) => `frame ${reading.frame}: ${kib(reading.usedSize)}`).join(", ")}` +
         (heap.late.backingStorageSize !== undefined ? `; backing stores ${kib(heap.early.backingStorageSize)} → ${kib(heap.late.backingStorageSize)}` : "") +
         `; ${heap.framesPerSecond.toFixed(1)} frames/s`);
     heapLine("game", gameHeap);
     heapLine("floor", floorHeap);
     console.log("\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).");
+    console.log(`Load average at the start: ${startLoad.map((load) => load.toFixed(1)).join(" ")}, at the end: ${loadavg().map((load) => load.toFixed(1)).join(" ")} (${cpus().length} CPUs).`);
   } finally {
     await browser.close();
     await site.close();
