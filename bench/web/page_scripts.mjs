@@ -124,13 +124,15 @@ export function readScreen() {
 }
 
 // Steps of the load up to `shownAt` (ms from navigation), from the
-// Navigation and Resource Timing entries: when the HTML was in, how many
-// other files had come by then and when the last of them was in, and when
-// DOMContentLoaded was over.
+// Navigation and Resource Timing entries: when the HTML was in, how many of
+// the files it names had come by then and when the last of them was in, and
+// when DOMContentLoaded was over. Files that scripts fetch (the voices) are
+// left out: the first frame does not wait for them.
 export function loadSteps(shownAt) {
   const navigation = performance.getEntriesByType("navigation")[0];
   const files = performance
     .getEntriesByType("resource")
+    .filter((entry) => entry.initiatorType !== "fetch")
     .filter((entry) => entry.responseEnd > 0 && entry.responseEnd <= shownAt);
   return {
     htmlIn: navigation.responseEnd,

@@ -47,18 +47,20 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // --- Page weight: every file of the site but the voices.
-async function filesUnder(folder) {
-  const entries = await readdir(folder, { recursive: true, withFileTypes: true });
-  const files = entries
-    .filter((entry) => entry.isFile())
-    .map((entry) => relative(folder, join(entry.parentPath ?? entry.path, entry.name)))
-    .sort();
+async function weigh(folder, names) {
   return Promise.all(
-    files.map(async (name) => {
+    names.map(async (name) => {
       const body = await readFile(join(folder, name));
       return { name, bytes: body.length, gzipBytes: gzipSync(body, { level: 9 }).length };
     }),
   );
+}
+async function filesUnder(folder) {
+  const entries = await readdir(folder, { recursive: true, withFileTypes: true });
+  return entries
+    .filter((entry) => entry.isFile())
+    .map((entry) => relative(folder, join(entry.parentPath ?? entry.path, entry.name)))
+    .sort();
 }
 const isVoice = (name) => name.startsWith("voice/");
 const totalBytes = (files) => files.reduce((sum, file) => sum + file.bytes, 0);
@@ -213,7 +215,8 @@ async function heapSoak(browser, url, check) {
     let started = 0;
     for (const frame of checkpoints) {
       await reachFrame(frame);
-      readings.push({ frame, ...(await heapUsage(cdp)) });
+      const wasmBytes = await page.evaluate(() => globalThis.Module?.HEAP8?.buffer.byteLength);
+      readings.push({ frame, wasmBytes, ...(await heapUsage(cdp)) });
       started ||= Date.now();
     }
     const framesPerSecond = (soakFrames - heapEarlyFrames) / ((Date.now() - started) / 1000);
@@ -240,12 +243,11 @@ function printTable(rows) {
   for (const row of rows) console.log(`| ${row.join(" | ")} |`);
 }
 
-async function main() {
-  const startLoad = loadavg();
-  const siteFiles = await filesUnder(options.site);
-  const weighed = siteFiles.filter((file) => !isVoice(file.name));
-  const floorWeighed = (await filesUnder(floorFolder)).filter((file) => floorFiles.includes(file.name));
-  const site = await serveFolder(options.site);
+// Everything the report shows, measured in one browser.
+async function measure(siteFolder) {
+  const files = await weigh(siteFolder, await filesUnder(siteFolder));
+  const floorFileSizes = await weigh(floorFolder, floorFiles);
+  const site = await serveFolder(siteFolder);
   const floor = await serveFolder(floorFolder);
   const siteUrl = site.url;
   const floorUrl = `${floor.url}floor.html`;
@@ -260,72 +262,14 @@ async function main() {
     log(`main-thread time over ${framesPerScene} frames: the floor, then the game's scenes...`);
     const floorCost = await floorFrames(browser, floorUrl);
     const game = await gameScenes(browser, siteUrl);
-    log(`JS heap after ${heapEarlyFrames} and ${soakFrames} frames, the game's title and the floor side by side (${Math.round(soakFrames / 60)} s)...`);
+    log(`JS heap along ${soakFrames} frames, the game's title and the floor side by side (${Math.round(soakFrames / 60)} s)...`);
     const [gameHeap, floorHeap] = await Promise.all([
       heapSoak(browser, siteUrl, async (page) => {
         if ((await sceneShown(page)) !== "title") throw new Error("game: the soak left the title");
       }),
       heapSoak(browser, floorUrl),
     ]);
-
-    const floorFirst = median(loads.floor.map((marks) => marks.shown));
-    const gameTitle = median(loads.game.map((marks) => marks.ink));
-    const weight = totalBytes(weighed);
-    console.log();
-    printTable([
-      ["page weight, all files but the voices", `${weight} B`, `${totalBytes(floorWeighed)} B`, "—", "≤ 100 KB (100 000 B)", verdict(weight <= 100_000)],
-      ratioRow(`navigation to first title frame (floor: first frame), median of ${runs}`, gameTitle, floorFirst, ms, 1.5),
-      ...["title", "ready", "landed"].map((scene) =>
-        ratioRow(`main thread per frame, ${scene === "landed" ? "landed" : scene[0].toUpperCase() + scene.slice(1)} (mean of ${game[scene].frames})`, game[scene].meanMs, floorCost.meanMs, ms, 1.5),
-      ),
-      [`JS heap growth, frame ${heapEarlyFrames} → ${soakFrames} (Title; floor)`, signedKib(gameHeap.growth), signedKib(floorHeap.growth), "—", "≤ 1 MiB", verdict(gameHeap.growth <= 1024 * 1024)],
-    ]);
-
-    console.log("\nSite files (bytes; gzip -9 for reference; the voices are not weighed):");
-    for (const file of siteFiles) {
-      const note = isVoice(file.name) ? "  (voice, not weighed)" : "";
-      console.log(`  ${file.name.padEnd(28)} ${String(file.bytes).padStart(8)}  ${String(file.gzipBytes).padStart(8)}${note}`);
-    }
-    console.log(`  ${"total weighed".padEnd(28)} ${String(weight).padStart(8)}  ${String(weighed.reduce((sum, file) => sum + file.gzipBytes, 0)).padStart(8)}`);
-    console.log(`  floor: ${floorWeighed.map((file) => `${file.name} ${file.bytes}`).join(", ")}`);
-
-    console.log("\nCold loads (ms from navigation; each a fresh browser context):");
-    const list = (values) =>
-      `${values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ")}` +
-      (values.every(Number.isFinite) ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})` : "");
-    console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
-    // The game's first frame is black, drawn in a task, and the title frame
-    // follows in the next animation frame before anything is painted: the
-    // first frame a look sees is the title's.
-    console.log(`  game, first title frame: ${list(loads.game.map((marks) => marks.ink))}`);
-    console.log(`  game, data-game running: ${list(loads.game.map((marks) => marks.running))}`);
-
-    // [label, key of a load's marks] after the steps every load has.
-    const stepsLine = (name, marks, ownSteps) => {
-      const at = (key) => median(marks.map((mark) => mark[key])).toFixed(1);
-      const steps = [["HTML in", "htmlIn"], [`${median(marks.map((mark) => mark.filesIn))} more files in by`, "lastFileIn"], ["DOMContentLoaded over", "domContentLoaded"], ...ownSteps];
-      console.log(`    ${name}: ${steps.map(([label, key]) => `${label} ${at(key)}`).join(", ")}`);
-    };
-    console.log("  medians of the steps:");
-    stepsLine("floor", loads.floor, [["first frame", "shown"]]);
-    stepsLine("game ", loads.game, [["data-game running", "running"], ["first title frame", "ink"]]);
-
-    console.log(`\nMain thread per animation frame (ms; mean, median, 95th percentile, longest; frames/s; rAF callbacks a frame):`);
-    const costLine = (name, cost) =>
-      console.log(`  ${name.padEnd(7)} ${[cost.meanMs, cost.medianMs, cost.p95Ms, cost.maxMs].map((value) => value.toFixed(3)).join(" / ")}; ${cost.framesPerSecond.toFixed(1)} frames/s; ${cost.rafCallbacksPerFrame.toFixed(2)}`);
-    costLine("floor", floorCost);
-    for (const scene of ["title", "ready", "landed"]) costLine(scene, game[scene]);
-    console.log(`  (the jump: a ${game.holdMs} ms hold; service worker ready before the Title trace: ${game.workerReady ? "yes" : "no"})`);
-
-    console.log(`\nJS heap after forced collections (Runtime.getHeapUsage used size; array-buffer backing stores where reported):`);
-    const heapLine = (name, heap) =>
-      console.log(`  ${name.padEnd(6)} ${heap.readings.map((reading) => `frame ${reading.frame}: ${kib(reading.usedSize)}`).join(", ")}` +
-        (heap.late.backingStorageSize !== undefined ? `; backing stores ${kib(heap.early.backingStorageSize)} → ${kib(heap.late.backingStorageSize)}` : "") +
-        `; ${heap.framesPerSecond.toFixed(1)} frames/s`);
-    heapLine("game", gameHeap);
-    heapLine("floor", floorHeap);
-    console.log("\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).");
-    console.log(`Load average at the start: ${startLoad.map((load) => load.toFixed(1)).join(" ")}, at the end: ${loadavg().map((load) => load.toFixed(1)).join(" ")} (${cpus().length} CPUs).`);
+    return { files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap };
   } finally {
     await browser.close();
     await site.close();
@@ -333,4 +277,85 @@ async function main() {
   }
 }
 
-await main();
+const scenes = { title: "Title", ready: "Ready", landed: "landed" };
+
+function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap }) {
+  const weight = totalBytes(files.filter((file) => !isVoice(file.name)));
+  printTable([
+    ["page weight, all files but the voices", `${weight} B`, `${totalBytes(floorFileSizes)} B`, "—", "≤ 100 KB (100 000 B)", verdict(weight <= 100_000)],
+    ratioRow(
+      `navigation to first title frame (floor: first frame), median of ${runs}`,
+      median(loads.game.map((marks) => marks.ink)),
+      median(loads.floor.map((marks) => marks.shown)),
+      ms,
+      1.5,
+    ),
+    ...Object.entries(scenes).map(([scene, name]) =>
+      ratioRow(`main thread per frame, ${name} (mean of ${game[scene].frames})`, game[scene].meanMs, floorCost.meanMs, ms, 1.5),
+    ),
+    [`JS heap growth, frame ${heapEarlyFrames} → ${soakFrames} (Title; floor)`, signedKib(gameHeap.growth), signedKib(floorHeap.growth), "—", "≤ 1 MiB", verdict(gameHeap.growth <= 1024 * 1024)],
+  ]);
+}
+
+function printFiles({ files, floorFileSizes }) {
+  console.log("\nSite files (bytes; gzip -9 for reference; the voices are not weighed):");
+  const line = (name, bytes, gzipBytes, note = "") =>
+    console.log(`  ${name.padEnd(28)} ${String(bytes).padStart(8)}  ${String(gzipBytes).padStart(8)}${note}`);
+  for (const file of files) line(file.name, file.bytes, file.gzipBytes, isVoice(file.name) ? "  (voice, not weighed)" : "");
+  const weighed = files.filter((file) => !isVoice(file.name));
+  line("total weighed", totalBytes(weighed), weighed.reduce((sum, file) => sum + file.gzipBytes, 0));
+  console.log(`  floor: ${floorFileSizes.map((file) => `${file.name} ${file.bytes}`).join(", ")}`);
+}
+
+function printLoads({ loads }) {
+  console.log("\nCold loads (ms from navigation; each a fresh browser context):");
+  const list = (values) =>
+    `${values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ")}` +
+    (values.every(Number.isFinite) ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})` : "");
+  console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
+  // The game's first frame is black, drawn in a task, and the title frame
+  // follows in the next animation frame before anything is painted: the
+  // first frame a look sees is the title's.
+  console.log(`  game, first title frame: ${list(loads.game.map((marks) => marks.ink))}`);
+  console.log(`  game, data-game running: ${list(loads.game.map((marks) => marks.running))}`);
+  // [label, key of a load's marks], after the steps every load has.
+  const stepsLine = (name, marks, ownSteps) => {
+    const at = (key) => median(marks.map((mark) => mark[key]));
+    const steps = [["HTML in", "htmlIn"], [`${at("filesIn")} more files in by`, "lastFileIn"], ["DOMContentLoaded over", "domContentLoaded"], ...ownSteps];
+    console.log(`    ${name}: ${steps.map(([label, key]) => `${label} ${at(key).toFixed(1)}`).join(", ")}`);
+  };
+  console.log("  medians of the steps:");
+  stepsLine("floor", loads.floor, [["first frame", "shown"]]);
+  stepsLine("game ", loads.game, [["data-game running", "running"], ["first title frame", "ink"]]);
+}
+
+function printFrameCosts({ floorCost, game }) {
+  console.log("\nMain thread per animation frame (ms; mean / median / 95th percentile / longest; frames/s; rAF callbacks a frame):");
+  const line = (name, cost) =>
+    console.log(`  ${name.padEnd(7)} ${[cost.meanMs, cost.medianMs, cost.p95Ms, cost.maxMs].map((value) => value.toFixed(3)).join(" / ")}; ${cost.framesPerSecond.toFixed(1)} frames/s; ${cost.rafCallbacksPerFrame.toFixed(2)}`);
+  line("floor", floorCost);
+  for (const [scene, name] of Object.entries(scenes)) line(name, game[scene]);
+  console.log(`  (the jump: a ${game.holdMs} ms hold; service worker ready before the Title trace: ${game.workerReady ? "yes" : "no"})`);
+}
+
+function printHeap({ gameHeap, floorHeap }) {
+  console.log("\nJS heap after forced collections (Runtime.getHeapUsage used size):");
+  const line = (name, heap) => {
+    const wasm = heap.late.wasmBytes ? `; wasm memory ${kib(heap.early.wasmBytes)} → ${kib(heap.late.wasmBytes)}` : "";
+    console.log(`  ${name.padEnd(6)} ${heap.readings.map((reading) => `frame ${reading.frame}: ${kib(reading.usedSize)}`).join(", ")}${wasm}; ${heap.framesPerSecond.toFixed(1)} frames/s`);
+  };
+  line("game", gameHeap);
+  line("floor", floorHeap);
+}
+
+const startLoad = loadavg();
+const results = await measure(options.site);
+console.log();
+printSummary(results);
+printFiles(results);
+printLoads(results);
+printFrameCosts(results);
+printHeap(results);
+console.log("\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).");
+const loads = (averages) => averages.map((load) => load.toFixed(1)).join(" ");
+console.log(`Load average at the start: ${loads(startLoad)}, at the end: ${loads(loadavg())} (${cpus().length} CPUs).`);
