@@ -18,7 +18,7 @@ const quietArgs = [
   "--disable-quic",
 ];
 
-export function findChromium() {
+function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   const names = ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"];
   for (const dir of (process.env.PATH ?? "").split(delimiter)) {

@@ -5,7 +5,7 @@ const WAIT_MS = 30_000; // generous: a loaded two-core machine is slow, not wron
 
 // The voices, told apart by their length.
 const voiceLengths = { charge: 0.57, flight: 1.83 };
-export function voiceOf(seconds) {
+function voiceOf(seconds) {
   const [name] = Object.entries(voiceLengths).find(([, length]) => Math.abs(seconds - length) < 0.1) ?? ["unknown"];
   return name;
 }
