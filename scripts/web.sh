@@ -39,7 +39,7 @@ game_characters='U+0020-007E,U+FF3C,U+25CB,U+FF3F,U+FF8B,U+FF6C,U+FF6F,U+FF8E,U+
 if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt scripts/web.sh ]]; then
   pyftsubset "$font" --unicodes="$game_characters" --flavor=woff --layout-features="" \
     --output-file="$site/font/quimbleroo.woff" 2>&1 | grep -v "NOT subset" >&2 || true
-  /usr/bin/python3 - "$site/font/quimbleroo.woff" "$game_characters" <<'PY'
+  if ! /usr/bin/python3 - "$site/font/quimbleroo.woff" "$game_characters" <<'PY'
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.subset import parse_unicodes
@@ -47,6 +47,10 @@ missing = set(parse_unicodes(sys.argv[2])) - set(TTFont(sys.argv[1]).getBestCmap
 if missing:
     sys.exit("web.sh: the font lacks " + " ".join(f"U+{c:04X}" for c in sorted(missing)))
 PY
+  then
+    rm -f "$site/font/quimbleroo.woff" # so that the next build cuts it again
+    exit 1
+  fi
 fi
 {
   cat /usr/share/doc/fonts-motoya-l-cedar/copyright
