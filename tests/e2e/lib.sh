@@ -44,11 +44,21 @@ start_xvfb() {
 }
 
 # Starts the game in a working folder that holds the voices, recording what
-# it plays to $e2e_tmp/audio.pcm, and waits for its window.
+# it plays to $e2e_tmp/audio.pcm, and waits for its window and for the game
+# to have seen the focus. SDL drops a click that comes within 10 ms of a focus
+# change it has seen; two frames drawn after the focus came (the title moves
+# each frame) mean the pump between them saw it, and the click's pump comes a
+# frame later at the soonest.
 start_game() {
   launch_game
-  # SDL drops a click that comes within a few milliseconds of a focus change.
-  sleep 0.2
+  title_row_seen=$(title_row)
+  eventually 10 title_moved && eventually 10 title_moved || fail "the title does not move"
+}
+title_row() { "$X_PROBE" region "$window" 0 0 1346 22; }
+title_row_seen=
+title_moved() {
+  local now
+  now=$(title_row) && [[ $now != "$title_row_seen" ]] && title_row_seen=$now
 }
 
 # The same, but returns as soon as the window has the focus.

@@ -28,9 +28,8 @@ title_left() { region left 0 0 1346 22; }
 title_drawn() { test "$(region lit 0 0 1346 22)" -gt 0; }
 eventually 5 title_drawn || fail "no title drawn"
 first=$(title_left)
-sleep 0.3
-second=$(title_left)
-((second > first)) || fail "title did not scroll (left $first, then $second)"
+scrolled() { second=$(title_left) && ((second > first)); }
+eventually 5 scrolled || fail "title did not scroll (left $first, then $second)"
 ok "title scrolls ($first -> $second)"
 screenshot title
 (($(sound_bytes) == 0)) || fail "sound before any press"
@@ -53,15 +52,19 @@ heard() { test "$(sound_bytes)" -gt 0; }
 eventually 2 heard || fail "the charge voice was not heard"
 ok "the charge voice plays on the press"
 sleep 1.9
+# The charge figure is drawn in (255, 255 - n, 255 - n) on the frame that
+# shows a charge of n frames: about 120 after 2 s, redder, not yet pure red.
+charged=$((255 - $(region fade 0 0 200 22)))
 xdotool mouseup 1
 released=$(now_ms)
-# 2 s of holding is about 120 frames: the figure is redder, not yet pure red.
-held_frames=$(((released - pressed) * 60 / 1000))
-target=$((3 * held_frames - 86))
 after_charge=$(sound_bytes)
 
-# The flight: it lands at about 3 x (frames held) - 86 pixels, which also
-# shows that the game ran at 60 frames a second while the button was held.
+# The flight lands at 3n - 86 for a hold of n frames. n is more than the
+# charge last seen, which a release flies from two frames later at the
+# soonest, and no more than one frame per 1/60 s held, and one for the
+# release (fewer run on a busy machine).
+fewest=$((3 * (charged + 2) - 86))
+most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
 landed_left() { region left 0 0 1346 22; }
 # The landed figure is the bare "Zorbifly", narrower than the flying one.
 settled() {
@@ -72,9 +75,9 @@ settled() {
 }
 eventually 5 settled || fail "the figure did not land"
 landed=$(landed_left)
-((landed > target - 20 && landed < target + 20)) ||
-  fail "landed at x=$landed, the hold of $((released - pressed)) ms earns about $target"
-ok "a hold of $((released - pressed)) ms (~$held_frames frames) lands at x=$landed (expected ~$target)"
+((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
+  fail "landed at x=$landed; a charge seen at $charged frames and a hold of $((released - pressed)) ms land at 3n - 86 from $fewest to $most"
+ok "a hold of $((released - pressed)) ms, last seen at $charged frames, lands at x=$landed (3n - 86 from $fewest to $most)"
 (($(sound_bytes) > after_charge)) || fail "the flight voice was not heard"
 ok "the flight voice plays on the release"
 screenshot landed
@@ -85,14 +88,15 @@ back() { test "$(region left 0 0 1346 22)" -le 3; }
 eventually 2 back || fail "the figure did not come back (left $(region left 0 0 1346 22))"
 ok "the right button brings the figure back to x=0"
 
-# A charge reddens the figure over about four seconds.
+# A charge reddens the figure over about four seconds, 255 frames.
 xdotool mousedown 1
-sleep 4.6
-red=$(region red 0 0 200 22)
-white=$(region white 0 0 200 22)
+red=0 white=0
+turned_red() {
+  red=$(region red 0 0 200 22) && white=$(region white 0 0 200 22) && ((red > 20 && white == 0))
+}
+eventually 20 turned_red || fail "a long hold did not turn the figure red (red $red, white $white)"
 screenshot charge
 xdotool mouseup 1
-((red > 20 && white == 0)) || fail "a long hold did not turn the figure red (red $red, white $white)"
 ok "a held button turns the figure red ($red red pixels)"
 
 # Escape ends the program with status 0.
