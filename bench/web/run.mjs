@@ -30,6 +30,9 @@ const runs = Number(options.runs);
 const framesPerScene = Number(options.frames);
 const soakFrames = Number(options.soak);
 const heapEarlyFrames = 600;
+if (!(runs >= 1 && framesPerScene >= 1 && soakFrames > heapEarlyFrames)) {
+  throw new Error(`run.mjs: --runs and --frames at least 1, --soak above ${heapEarlyFrames}`);
+}
 const floorFolder = fileURLToPath(new URL(".", import.meta.url));
 const floorFiles = ["floor.html", "floor.js"];
 
@@ -85,7 +88,13 @@ async function firstFrames(browser, url, until) {
       predicate: (message) => message.text().startsWith("bench-first-frames "),
       timeout: 60_000,
     });
-  const { context, page, waiting } = await openPage(browser, url, inPage.watchFirstFrames, until, marksLogged);
+  const { context, page, waiting } = await openPage(
+    browser,
+    url,
+    inPage.watchFirstFrames,
+    until,
+    marksLogged,
+  );
   try {
     const message = await waiting;
     const marks = JSON.parse(message.text().slice("bench-first-frames ".length));
@@ -129,7 +138,9 @@ async function waitForScene(page, wanted, timeoutMs = 20_000) {
     scene = await sceneShown(page);
     if (wanted.includes(scene)) return scene;
   }
-  throw new Error(`game: waited for ${wanted.join(" or ")}, the screen shows ${scene ?? "no still scene"}`);
+  throw new Error(
+    `game: waited for ${wanted.join(" or ")}, the screen shows ${scene ?? "no still scene"}`,
+  );
 }
 
 async function canvasMiddle(page) {
@@ -235,7 +246,14 @@ const signedKib = (bytes) => `${bytes >= 0 ? "+" : "−"}${kib(Math.abs(bytes))}
 const verdict = (met) => (met ? "met" : "MISSED");
 function ratioRow(measure, game, floor, format, most) {
   const ratio = game / floor;
-  return [measure, format(game), format(floor), ratio.toFixed(2), `≤ ${most} x`, verdict(ratio <= most)];
+  return [
+    measure,
+    format(game),
+    format(floor),
+    ratio.toFixed(2),
+    `≤ ${most} x`,
+    verdict(ratio <= most),
+  ];
 }
 function printTable(rows) {
   console.log("| measure | game | floor | ratio | target | verdict |");
@@ -262,7 +280,9 @@ async function measure(siteFolder) {
     log(`main-thread time over ${framesPerScene} frames: the floor, then the game's scenes...`);
     const floorCost = await floorFrames(browser, floorUrl);
     const game = await gameScenes(browser, siteUrl);
-    log(`JS heap along ${soakFrames} frames, the game's title and the floor side by side (${Math.round(soakFrames / 60)} s)...`);
+    log(
+      `JS heap along ${soakFrames} frames, the game's title and the floor side by side (${Math.round(soakFrames / 60)} s)...`,
+    );
     const [gameHeap, floorHeap] = await Promise.all([
       heapSoak(browser, siteUrl, async (page) => {
         if ((await sceneShown(page)) !== "title") throw new Error("game: the soak left the title");
@@ -282,7 +302,14 @@ const scenes = { title: "Title", ready: "Ready", landed: "landed" };
 function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap }) {
   const weight = totalBytes(files.filter((file) => !isVoice(file.name)));
   printTable([
-    ["page weight, all files but the voices", `${weight} B`, `${totalBytes(floorFileSizes)} B`, "—", "≤ 100 KB (100 000 B)", verdict(weight <= 100_000)],
+    [
+      "page weight, all files but the voices",
+      `${weight} B`,
+      `${totalBytes(floorFileSizes)} B`,
+      "—",
+      "≤ 100 KB (100 000 B)",
+      verdict(weight <= 100_000),
+    ],
     ratioRow(
       `navigation to first title frame (floor: first frame), median of ${runs}`,
       median(loads.game.map((marks) => marks.ink)),
@@ -291,19 +318,39 @@ function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap,
       1.5,
     ),
     ...Object.entries(scenes).map(([scene, name]) =>
-      ratioRow(`main thread per frame, ${name} (mean of ${game[scene].frames})`, game[scene].meanMs, floorCost.meanMs, ms, 1.5),
+      ratioRow(
+        `main thread per frame, ${name} (mean of ${game[scene].frames})`,
+        game[scene].meanMs,
+        floorCost.meanMs,
+        ms,
+        1.5,
+      ),
     ),
-    [`JS heap growth, frame ${heapEarlyFrames} → ${soakFrames} (Title; floor)`, signedKib(gameHeap.growth), signedKib(floorHeap.growth), "—", "≤ 1 MiB", verdict(gameHeap.growth <= 1024 * 1024)],
+    [
+      `JS heap growth, frame ${heapEarlyFrames} → ${soakFrames} (Title; floor)`,
+      signedKib(gameHeap.growth),
+      signedKib(floorHeap.growth),
+      "—",
+      "≤ 1 MiB",
+      verdict(gameHeap.growth <= 1024 * 1024),
+    ],
   ]);
 }
 
 function printFiles({ files, floorFileSizes }) {
   console.log("\nSite files (bytes; gzip -9 for reference; the voices are not weighed):");
   const line = (name, bytes, gzipBytes, note = "") =>
-    console.log(`  ${name.padEnd(28)} ${String(bytes).padStart(8)}  ${String(gzipBytes).padStart(8)}${note}`);
-  for (const file of files) line(file.name, file.bytes, file.gzipBytes, isVoice(file.name) ? "  (voice, not weighed)" : "");
+    console.log(
+      `  ${name.padEnd(28)} ${String(bytes).padStart(8)}  ${String(gzipBytes).padStart(8)}${note}`,
+    );
+  for (const file of files)
+    line(file.name, file.bytes, file.gzipBytes, isVoice(file.name) ? "  (voice, not weighed)" : "");
   const weighed = files.filter((file) => !isVoice(file.name));
-  line("total weighed", totalBytes(weighed), weighed.reduce((sum, file) => sum + file.gzipBytes, 0));
+  line(
+    "total weighed",
+    totalBytes(weighed),
+    weighed.reduce((sum, file) => sum + file.gzipBytes, 0),
+  );
   console.log(`  floor: ${floorFileSizes.map((file) => `${file.name} ${file.bytes}`).join(", ")}`);
 }
 
@@ -311,7 +358,9 @@ function printLoads({ loads }) {
   console.log("\nCold loads (ms from navigation; each a fresh browser context):");
   const list = (values) =>
     `${values.map((value) => (value === undefined ? "—" : value.toFixed(1))).join(", ")}` +
-    (values.every(Number.isFinite) ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})` : "");
+    (values.every(Number.isFinite)
+      ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})`
+      : "");
   console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
   // The game's first frame is black, drawn in a task, and the title frame
   // follows in the next animation frame before anything is painted: the
@@ -321,28 +370,48 @@ function printLoads({ loads }) {
   // [label, key of a load's marks], after the steps every load has.
   const stepsLine = (name, marks, ownSteps) => {
     const at = (key) => median(marks.map((mark) => mark[key]));
-    const steps = [["HTML in", "htmlIn"], [`${at("filesIn")} more files in by`, "lastFileIn"], ["DOMContentLoaded over", "domContentLoaded"], ...ownSteps];
-    console.log(`    ${name}: ${steps.map(([label, key]) => `${label} ${at(key).toFixed(1)}`).join(", ")}`);
+    const steps = [
+      ["HTML in", "htmlIn"],
+      [`${at("filesIn")} more files in by`, "lastFileIn"],
+      ["DOMContentLoaded over", "domContentLoaded"],
+      ...ownSteps,
+    ];
+    console.log(
+      `    ${name}: ${steps.map(([label, key]) => `${label} ${at(key).toFixed(1)}`).join(", ")}`,
+    );
   };
   console.log("  medians of the steps:");
   stepsLine("floor", loads.floor, [["first frame", "shown"]]);
-  stepsLine("game ", loads.game, [["data-game running", "running"], ["first title frame", "ink"]]);
+  stepsLine("game ", loads.game, [
+    ["data-game running", "running"],
+    ["first title frame", "ink"],
+  ]);
 }
 
 function printFrameCosts({ floorCost, game }) {
-  console.log("\nMain thread per animation frame (ms; mean / median / 95th percentile / longest; frames/s; rAF callbacks a frame):");
+  console.log(
+    "\nMain thread per animation frame (ms; mean / median / 95th percentile / longest; frames/s; rAF callbacks a frame):",
+  );
   const line = (name, cost) =>
-    console.log(`  ${name.padEnd(7)} ${[cost.meanMs, cost.medianMs, cost.p95Ms, cost.maxMs].map((value) => value.toFixed(3)).join(" / ")}; ${cost.framesPerSecond.toFixed(1)} frames/s; ${cost.rafCallbacksPerFrame.toFixed(2)}`);
+    console.log(
+      `  ${name.padEnd(7)} ${[cost.meanMs, cost.medianMs, cost.p95Ms, cost.maxMs].map((value) => value.toFixed(3)).join(" / ")}; ${cost.framesPerSecond.toFixed(1)} frames/s; ${cost.rafCallbacksPerFrame.toFixed(2)}`,
+    );
   line("floor", floorCost);
   for (const [scene, name] of Object.entries(scenes)) line(name, game[scene]);
-  console.log(`  (the jump: a ${game.holdMs} ms hold; service worker ready before the Title trace: ${game.workerReady ? "yes" : "no"})`);
+  console.log(
+    `  (the jump: a ${game.holdMs} ms hold; service worker ready before the Title trace: ${game.workerReady ? "yes" : "no"})`,
+  );
 }
 
 function printHeap({ gameHeap, floorHeap }) {
   console.log("\nJS heap after forced collections (Runtime.getHeapUsage used size):");
   const line = (name, heap) => {
-    const wasm = heap.late.wasmBytes ? `; wasm memory ${kib(heap.early.wasmBytes)} → ${kib(heap.late.wasmBytes)}` : "";
-    console.log(`  ${name.padEnd(6)} ${heap.readings.map((reading) => `frame ${reading.frame}: ${kib(reading.usedSize)}`).join(", ")}${wasm}; ${heap.framesPerSecond.toFixed(1)} frames/s`);
+    const wasm = heap.late.wasmBytes
+      ? `; wasm memory ${kib(heap.early.wasmBytes)} → ${kib(heap.late.wasmBytes)}`
+      : "";
+    console.log(
+      `  ${name.padEnd(6)} ${heap.readings.map((reading) => `frame ${reading.frame}: ${kib(reading.usedSize)}`).join(", ")}${wasm}; ${heap.framesPerSecond.toFixed(1)} frames/s`,
+    );
   };
   line("game", gameHeap);
   line("floor", floorHeap);
@@ -356,6 +425,10 @@ printFiles(results);
 printLoads(results);
 printFrameCosts(results);
 printHeap(results);
-console.log("\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).");
+console.log(
+  "\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).",
+);
 const loads = (averages) => averages.map((load) => load.toFixed(1)).join(" ");
-console.log(`Load average at the start: ${loads(startLoad)}, at the end: ${loads(loadavg())} (${cpus().length} CPUs).`);
+console.log(
+  `Load average at the start: ${loads(startLoad)}, at the end: ${loads(loadavg())} (${cpus().length} CPUs).`,
+);
