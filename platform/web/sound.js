@@ -1,36 +1,55 @@
 // Sound for the browser kit, on Web Audio. A sound is fetched and decoded in
 // the background; until it is ready, and for good if it cannot be had (no
 // file, an HTTP error, not audio, no Web Audio), playing it does nothing.
+//
+// Decoding needs no audio output, so an offline context decodes. The context
+// that plays is made at the first press: browsers let it play only after a
+// gesture anyway, and making one costs milliseconds of start-up (tens, the
+// first time a browser starts its audio service).
+
+const DECODE_RATE = 44100; // the voices' own rate
+
+function makeDecoder() {
+  const OfflineContextType = globalThis.OfflineAudioContext ?? globalThis.webkitOfflineAudioContext;
+  try {
+    return OfflineContextType ? new OfflineContextType(1, 1, DECODE_RATE) : null;
+  } catch {
+    return null;
+  }
+}
 
 export function createSound() {
-  const AudioContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
+  let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
+  const decoder = ContextType ? makeDecoder() : null;
   let context = null;
-  try {
-    context = AudioContextType ? new AudioContextType() : null;
-  } catch {
-    context = null; // the page plays silent
-  }
   const sounds = [];
 
   async function decode(sound, url) {
     try {
       const response = await fetch(url);
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      sound.buffer = await context.decodeAudioData(await response.arrayBuffer());
+      sound.buffer = await decoder.decodeAudioData(await response.arrayBuffer());
     } catch (error) {
       console.warn(`quimbleroo: ${url} stays silent: ${error.message ?? error}`);
     }
   }
 
   return {
-    // Browsers start sound only after a gesture; the kit calls this from
-    // inside the handler of every press.
+    // Called from inside the handler of every press, where browsers allow
+    // sound to start.
     unlock() {
+      if (!context && ContextType) {
+        try {
+          context = new ContextType();
+        } catch {
+          ContextType = null; // the page plays silent
+        }
+      }
       if (context?.state === "suspended") context.resume().catch(() => {});
     },
     // Paths are the game's, with "\" or "/", relative to the page.
     load(path, bufferCount) {
-      if (!context) return -1;
+      if (!decoder) return -1;
       const url = path.replaceAll("\\", "/").replace(/^\.\//, "");
       const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
       const sound = { buffer: null, voices, next: 0 };
@@ -42,7 +61,7 @@ export function createSound() {
     // playing, the oldest starts over.
     play(handle) {
       const sound = sounds[handle];
-      if (!sound?.buffer || context.state === "closed") return -1;
+      if (!sound?.buffer || !context || context.state === "closed") return -1;
       sound.voices[sound.next]?.stop();
       const voice = context.createBufferSource();
       voice.buffer = sound.buffer;
