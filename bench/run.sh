@@ -28,7 +28,9 @@ trap 'rm -rf "$work"' EXIT
 in_own_xvfb() {
   local dir status=0
   dir=$(mktemp -d "$work/xvfb.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+  # -noreset: an X server otherwise restarts when its last client leaves,
+  # and refuses whoever connects meanwhile.
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
   local xvfb_pid=$!
   for _ in $(seq 100); do [[ -s $dir/display ]] && break; sleep 0.05; done
   DISPLAY=":$(head -n1 "$dir/display")" "$@" || status=$?
