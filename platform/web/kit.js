@@ -44,6 +44,8 @@ export function createKit({ canvas, status, fontUrl }) {
   let sound = null;
   const colors = new Map(); // the game uses a few hundred at most
   const clock = { origin: null, ticks: 0 };
+  // The font comes while the game itself loads; the kit waits for it at the start.
+  const fontFamilies = loadFont(fontUrl);
 
   function fillStyle(color) {
     let style = colors.get(color);
@@ -107,7 +109,7 @@ export function createKit({ canvas, status, fontUrl }) {
       }
       sizeCanvas(width, height);
       background = cssColor(backgroundColor);
-      context.font = `${FONT_SIZE * scale}px ${await loadFont(fontUrl)}`;
+      context.font = `${FONT_SIZE * scale}px ${await fontFamilies}`;
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound();

@@ -20,7 +20,7 @@ function makeDecoder() {
 
 export function createSound() {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
-  const decoder = ContextType ? makeDecoder() : null;
+  let decoder = null; // made once the first file is in, off the start's path
   let context = null;
   const sounds = [];
 
@@ -28,7 +28,10 @@ export function createSound() {
     try {
       const response = await fetch(url);
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      sound.buffer = await decoder.decodeAudioData(await response.arrayBuffer());
+      const bytes = await response.arrayBuffer();
+      decoder ??= makeDecoder();
+      if (!decoder) throw new Error("this browser cannot decode audio");
+      sound.buffer = await decoder.decodeAudioData(bytes);
     } catch (error) {
       console.warn(`quimbleroo: ${url} stays silent: ${error.message ?? error}`);
     }
@@ -49,7 +52,7 @@ export function createSound() {
     },
     // Paths are the game's, with "\" or "/", relative to the page.
     load(path, bufferCount) {
-      if (!decoder) return -1;
+      if (!ContextType) return -1;
       const url = path.replaceAll("\\", "/").replace(/^\.\//, "");
       const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
       const sound = { buffer: null, voices, next: 0 };
