@@ -66,6 +66,28 @@ describe("the game plays on, silent where a voice cannot be had", () => {
   }
 });
 
+test("without Web Audio the game plays on, silent", async () => {
+  await withGame(shared.browser, shared.server.url, { tools: { noWebAudio: true } }, async ({ page }) => {
+    await jump(page);
+    assert.deepEqual(await played(page), []);
+  });
+});
+
+test("without its font the game draws in the system's monospace, and says so once", async () => {
+  const site = await copySite({ "font/quimbleroo.woff": null });
+  try {
+    await serving(site.dir, async (server) => {
+      await withGame(shared.browser, server.url, {}, async ({ page, warnings }) => {
+        await jump(page);
+        const fontWarnings = warnings.filter((line) => /font/i.test(line) && !/404|Failed to load resource/i.test(line));
+        assert.equal(fontWarnings.length, 1, fontWarnings.join("\n"));
+      });
+    });
+  } finally {
+    await site.remove();
+  }
+});
+
 test("without a 2D canvas the game does not start and says why in one line", async () => {
   const options = { tools: { noCanvas2d: true }, until: "failed" };
   await withGame(shared.browser, shared.server.url, options, async ({ page }) => {

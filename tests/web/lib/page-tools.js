@@ -2,11 +2,11 @@
 // before the site's own scripts run. Playwright sends the function's source,
 // so it must not refer to anything outside itself. It records what is
 // played, reads back the canvas and sums up what it shows, and can take the
-// 2D canvas away or make the display deliver animation frames as fast as it
+// 2D canvas or Web Audio away or make the display deliver animation frames as fast as it
 // can. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
-export function pageTools({ noCanvas2d = false, fastDisplay = false, probeFromStart = false } = {}) {
+export function pageTools({ noCanvas2d = false, noWebAudio = false, fastDisplay = false, probeFromStart = false } = {}) {
   if (window !== window.top) return;
   const tools = (window.__quimblerooTest = {
     played: [],
@@ -54,6 +54,13 @@ export function pageTools({ noCanvas2d = false, fastDisplay = false, probeFromSt
         return context;
       },
     });
+  }
+
+  // A browser without Web Audio.
+  if (noWebAudio) {
+    for (const name of ["AudioContext", "webkitAudioContext", "OfflineAudioContext", "webkitOfflineAudioContext"]) {
+      delete window[name];
+    }
   }
 
   if (noCanvas2d) {
