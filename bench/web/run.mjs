@@ -7,12 +7,14 @@
 //   node bench/web/run.mjs --site build-web/site [--runs 15] [--frames 600] [--soak 10000]
 import { readdir, readFile } from "node:fs/promises";
 import { cpus, loadavg } from "node:os";
-import { join, relative } from "node:path";
+import { join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
-import { serveFolder } from "./server.mjs";
+// The tests' static server: every answer says no-store, so each fresh browser
+// context loads the site from the network as a first visit does.
+import { serveSite } from "../../tests/web/lib/site.js";
 import { mainThreadPerFrame, traceCategories, traceEvents } from "./trace.mjs";
 import * as inPage from "./page_scripts.mjs";
 
@@ -265,8 +267,8 @@ function printTable(rows) {
 async function measure(siteFolder) {
   const files = await weigh(siteFolder, await filesUnder(siteFolder));
   const floorFileSizes = await weigh(floorFolder, floorFiles);
-  const site = await serveFolder(siteFolder);
-  const floor = await serveFolder(floorFolder);
+  const site = await serveSite(resolve(siteFolder));
+  const floor = await serveSite(resolve(floorFolder));
   const siteUrl = site.url;
   const floorUrl = `${floor.url}floor.html`;
   const browser = await chromium.launch({ executablePath: options.chromium, args: chromiumArgs });
@@ -292,8 +294,8 @@ async function measure(siteFolder) {
     return { files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap };
   } finally {
     await browser.close();
-    await site.close();
-    await floor.close();
+    await site.stop();
+    await floor.stop();
   }
 }
 

@@ -37,11 +37,16 @@ after(async () => {
   await site?.remove();
 });
 
-async function openKit() {
+// Runs `body` on a fresh page with the kit opened.
+async function withKit(body) {
   const page = await browser.newPage();
-  await page.goto(`${server.url}kit-harness.html`);
-  assert.equal(await page.evaluate(() => window.opened), 0);
-  return page;
+  try {
+    await page.goto(`${server.url}kit-harness.html`);
+    assert.equal(await page.evaluate(() => window.opened), 0);
+    await body(page);
+  } finally {
+    await page.close();
+  }
 }
 
 // Plays `steps` in the page: event steps are dispatched at once; "frame"
@@ -116,20 +121,12 @@ describe("buttons as the game sees them, frame by frame", () => {
     },
   ];
   for (const { name, steps, frames } of cases) {
-    test(name, async () => {
-      const page = await openKit();
-      try {
-        assert.deepEqual(await framesOf(page, steps), frames);
-      } finally {
-        await page.close();
-      }
-    });
+    test(name, () => withKit(async (page) => assert.deepEqual(await framesOf(page, steps), frames)));
   }
 });
 
-test("the message pump holds the game while the page is away, and lets it go on return", async () => {
-  const page = await openKit();
-  try {
+test("the message pump holds the game while the page is away, and lets it go on return", () =>
+  withKit(async (page) => {
     const held = await page.evaluate(async () => {
       window.dispatchEvent(new Event("blur"));
       let resumed = false;
@@ -142,14 +139,10 @@ test("the message pump holds the game while the page is away, and lets it go on 
       return { whileAway, afterReturn: resumed };
     });
     assert.deepEqual(held, { whileAway: false, afterReturn: true });
-  } finally {
-    await page.close();
-  }
-});
+  }));
 
-test("frames are let through at 60 a second by the clock, never before their tick", async () => {
-  const page = await openKit();
-  try {
+test("frames are let through at 60 a second by the clock, never before their tick", () =>
+  withKit(async (page) => {
     const times = await page.evaluate(async () => {
       const shown = [];
       for (let i = 0; i < 61; i += 1) {
@@ -177,10 +170,7 @@ test("frames are let through at 60 a second by the clock, never before their tic
     }
     const perSecond = (60 * 1000) / (times.at(-1) - origin);
     assert.ok(perSecond <= 61, `${perSecond.toFixed(1)} frames a second`);
-  } finally {
-    await page.close();
-  }
-});
+  }));
 
 test("text widths come from the game's font, in CSS pixels whatever the display", async () => {
   const widths = [];
