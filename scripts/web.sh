@@ -25,7 +25,7 @@ cmake --build "$out" --target quimbleroo
 
 # --- The site around it.
 mkdir -p "$site/font" "$site/voice" "$site/icons"
-cp platform/web/{index.html,kit.js,input.js,sound.js,manifest.webmanifest} "$site/"
+cp platform/web/{index.html,kit.js,manifest.webmanifest} "$site/"
 cp "$out"/app/quimbleroo.{js,wasm} "$site/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
 cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"

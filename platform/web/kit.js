@@ -2,9 +2,217 @@
 // called by the game through web_kit.cpp and kit_imports.js. The canvas is
 // the window: it is drawn in device pixels, so that a one-pixel line is
 // crisp on any display, while the game's coordinates stay CSS pixels.
+// It is one file, in three parts (input, sound, then the kit itself), because
+// each further file a page needs before its first frame delays that frame.
 
-import { createInput } from "./input.js";
-import { createSound } from "./sound.js";
+// --- Input ---
+//
+// Pointer events on the canvas and Escape on the page, kept as the kit's
+// two mouse buttons. A mouse gives its own buttons;
+// a touch or pen contact is the left button, and a second finger down at the
+// same time is the right one, so that a phone player can bring the figure back.
+
+const LEFT = 1 << 0;
+const RIGHT = 1 << 1;
+
+function createInput(canvas, { onPress }) {
+  let mouse = 0; // buttons of a mouse, as its events report them
+  const contacts = new Set(); // touch and pen contacts now down
+  let pressedSinceFrame = 0; // so that a tap shorter than a frame is seen
+  let pressedThisFrame = 0;
+  let escapeHeld = false;
+  let escapeTapped = false;
+  // A page that has not been told otherwise counts as focused, as a desktop
+  // window that never had a focus event does.
+  let focused = true;
+  const listeners = [];
+
+  const held = () =>
+    mouse | (contacts.size >= 1 ? LEFT : 0) | (contacts.size >= 2 ? RIGHT : 0);
+  const isActive = () => focused && !document.hidden;
+
+  // Buttons that go down are pressed for at least one frame; a press on a
+  // page that is away does not count, a release always does.
+  function change(update) {
+    const before = held();
+    update();
+    if (!isActive()) {
+      mouse &= before;
+      return;
+    }
+    pressedSinceFrame |= held() & ~before;
+  }
+
+  function listen(target, type, handler, options) {
+    target.addEventListener(type, handler, options);
+    listeners.push(() => target.removeEventListener(type, handler, options));
+  }
+
+  function onPointerDown(event) {
+    if (!isActive()) return;
+    event.preventDefault();
+    onPress();
+    // So that a release outside the canvas is still seen.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch {
+      // a pointer no longer down (or made up by a script) has nothing to capture
+    }
+    change(() => {
+      if (event.pointerType === "mouse") mouse = event.buttons & (LEFT | RIGHT);
+      else contacts.add(event.pointerId);
+    });
+  }
+
+  // A mouse reports every button on every event: a second button pressed
+  // while one is held comes as a move, and a release missed while away is
+  // put right by the next event.
+  function onPointerMove(event) {
+    if (event.pointerType === "mouse") change(() => (mouse = event.buttons & (LEFT | RIGHT)));
+  }
+
+  function onPointerEnd(event) {
+    change(() => {
+      if (event.pointerType === "mouse") mouse = event.buttons & (LEFT | RIGHT);
+      else contacts.delete(event.pointerId);
+    });
+  }
+
+  function onKey(event) {
+    if (event.key !== "Escape") return;
+    escapeHeld = event.type === "keydown" && isActive();
+    if (escapeHeld) escapeTapped = true;
+  }
+
+  listen(canvas, "pointerdown", onPointerDown);
+  listen(canvas, "pointermove", onPointerMove);
+  listen(canvas, "pointerup", onPointerEnd);
+  listen(canvas, "pointercancel", onPointerEnd);
+  listen(canvas, "lostpointercapture", (event) => {
+    if (event.pointerType !== "mouse") contacts.delete(event.pointerId);
+  });
+  listen(canvas, "contextmenu", (event) => event.preventDefault());
+  listen(window, "keydown", onKey);
+  listen(window, "keyup", onKey);
+  listen(window, "blur", () => (focused = false));
+  listen(window, "focus", () => (focused = true));
+
+  return {
+    isActive,
+    // Called once a frame, by the message pump: the presses since the last
+    // call count for the frame to come.
+    startFrame() {
+      pressedThisFrame = pressedSinceFrame;
+      pressedSinceFrame = 0;
+      escapeTapped = false;
+    },
+    mouseButtons: () => held() | pressedThisFrame,
+    escapeDown: () => (escapeHeld || escapeTapped ? 1 : 0),
+    // Resolves once the page is in use again.
+    untilActive() {
+      return new Promise((resolve) => {
+        const check = () => {
+          if (!isActive()) return;
+          window.removeEventListener("focus", check);
+          document.removeEventListener("visibilitychange", check);
+          resolve();
+        };
+        window.addEventListener("focus", check);
+        document.addEventListener("visibilitychange", check);
+      });
+    },
+    close() {
+      for (const remove of listeners) remove();
+    },
+  };
+}
+
+// --- Sound, on Web Audio ---
+//
+// A sound is fetched and decoded in the background; until it is ready, and
+// for good if it cannot be had (no file, an HTTP error, not audio, no Web
+// Audio), playing it does nothing.
+//
+// Decoding needs no audio output, so an offline context decodes. The context
+// that plays is made at the first press: browsers let it play only after a
+// gesture anyway, and making one costs milliseconds of start-up (tens, the
+// first time a browser starts its audio service).
+
+const DECODE_RATE = 44100; // the voices' own rate
+
+function makeDecoder() {
+  const OfflineContextType = globalThis.OfflineAudioContext ?? globalThis.webkitOfflineAudioContext;
+  try {
+    return OfflineContextType ? new OfflineContextType(1, 1, DECODE_RATE) : null;
+  } catch {
+    return null;
+  }
+}
+
+function createSound() {
+  let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
+  let decoder = null; // made once the first file is in, off the start's path
+  let context = null;
+  const sounds = [];
+
+  async function decode(sound, url) {
+    try {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      const bytes = await response.arrayBuffer();
+      decoder ??= makeDecoder();
+      if (!decoder) throw new Error("this browser cannot decode audio");
+      sound.buffer = await decoder.decodeAudioData(bytes);
+    } catch (error) {
+      console.warn(`quimbleroo: ${url} stays silent: ${error.message ?? error}`);
+    }
+  }
+
+  return {
+    // Called from inside the handler of every press, where browsers allow
+    // sound to start.
+    unlock() {
+      if (!context && ContextType) {
+        try {
+          context = new ContextType();
+        } catch {
+          ContextType = null; // the page plays silent
+        }
+      }
+      if (context?.state === "suspended") context.resume().catch(() => {});
+    },
+    // Paths are the game's, with "\" or "/", relative to the page.
+    load(path, bufferCount) {
+      if (!ContextType) return -1;
+      const url = path.replaceAll("\\", "/").replace(/^\.\//, "");
+      const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
+      const sound = { buffer: null, voices, next: 0 };
+      sounds.push(sound);
+      decode(sound, url);
+      return sounds.length - 1;
+    },
+    // Starts the sound's next buffer from the top; once every buffer is
+    // playing, the oldest starts over.
+    play(handle) {
+      const sound = sounds[handle];
+      if (!sound?.buffer || !context || context.state === "closed") return -1;
+      sound.voices[sound.next]?.stop();
+      const voice = context.createBufferSource();
+      voice.buffer = sound.buffer;
+      voice.connect(context.destination);
+      voice.start();
+      sound.voices[sound.next] = voice;
+      sound.next = (sound.next + 1) % sound.voices.length;
+      return 0;
+    },
+    close() {
+      for (const sound of sounds) for (const voice of sound.voices) voice?.stop();
+      context?.close().catch(() => {});
+    },
+  };
+}
+
+// --- The kit ---
 
 const FONT_FAMILY = "Quimbleroo";
 const FONT_SIZE = 16; // CSS pixels, as the desktop draws
