@@ -13,7 +13,7 @@ jobs=$(nproc)
 # package-lock.json; npm installs it again only when the lock is newer than
 # what node_modules/ holds.
 # playwright-core wants Node 20 or later, with npm; Debian 12's own nodejs is 18.
-if ! command -v npm >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) < 20)'; then
+if ! command -v npm >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) < 20 ? 1 : 0)'; then
   echo "test.sh: the browser tests need Node 20 or later, with npm, on PATH" >&2
   exit 1
 fi
