@@ -128,9 +128,13 @@ for (const display of displays) {
             assert.ok(ran <= allowed, `${ran} frames in ${(title[j].time - title[i].time).toFixed(1)} ms`);
           }
         }
+        // The display must outrun 60 frames a second by enough that a kit
+        // showing a frame on every animation frame would fail the count
+        // above. A loaded two-core machine makes about 90 of the several
+        // hundred it makes when idle, which is still plenty.
         if (display.fast) {
           const animationFrames = rafCount / ((frames.at(-1).time - frames[0].time) / 1000);
-          assert.ok(animationFrames >= 120, `the display made only ${animationFrames.toFixed(0)} frames a second`);
+          assert.ok(animationFrames >= 75, `the display made only ${animationFrames.toFixed(0)} frames a second`);
         }
       });
     } finally {
