@@ -212,11 +212,6 @@ int ScreenFlip() {
   return 0;
 }
 
-KitColor GetColor(int red, int green, int blue) {
-  const auto channel = [](int value) { return static_cast<KitColor>(value & 0xFF); };
-  return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
-}
-
 void DrawBatchedLines(KitState& kit) {
   KitLineBatch& lines = kit.lines;
   if (lines.count == 0) return;

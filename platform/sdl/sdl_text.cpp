@@ -1,7 +1,7 @@
-// Text in the kit's default font: drawing, formatting and measuring.
+// Text in the kit's default font: drawing and measuring (formatting is in
+// platform/kit_shared.cpp).
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kFontPixelSize = 16;
-constexpr std::size_t kFormattedTextBytes = 256;
 constexpr std::size_t kMeasuredTextBytes = 512;
 
 // An edge is the text in the edge colour drawn one pixel off in every direction.
@@ -188,16 +187,6 @@ int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColo
     }
   }
   return DrawInOneColour(kit, x, y, text, color);
-}
-
-int DrawFormatString(int x, int y, KitColor color, const char* format, ...) {
-  if (format == nullptr) return -1;
-  std::array<char, kFormattedTextBytes> text{};
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  va_end(arguments);
-  return DrawString(x, y, text.data(), color, 0);
 }
 
 int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {

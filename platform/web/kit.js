@@ -276,29 +276,6 @@ export function createKit({ canvas, status, fontUrl }) {
   // Device-pixel edges of a span of whole CSS pixels.
   const edge = (cssPixel) => Math.round(cssPixel * scale);
 
-  // Tick k falls at origin + k/60 s. A frame is let through on the first
-  // animation frame at or after its tick; one that comes a whole tick late
-  // (a stall, a busy machine) starts the ticks afresh rather than hurrying
-  // the frames that follow.
-  function onTick(resume) {
-    requestAnimationFrame(function check(now) {
-      if (clock.origin === null) {
-        clock.origin = now;
-        clock.ticks = 0;
-        return resume();
-      }
-      const due = clock.origin + (clock.ticks + 1) * TICK_MS;
-      if (now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
-      if (now > due + TICK_MS) {
-        clock.origin = now;
-        clock.ticks = 0;
-      } else {
-        clock.ticks += 1;
-      }
-      resume();
-    });
-  }
-
   return {
     screenWidth: () => Math.floor(window.innerWidth),
     setCaption(caption) {
@@ -337,10 +314,23 @@ export function createKit({ canvas, status, fontUrl }) {
       context.fillRect(0, 0, canvas.width, canvas.height);
     },
 
-    // What the game drew shows when this animation frame ends; the game
-    // goes on at the next tick.
+    // What the game drew shows when this animation frame ends. Tick k falls
+    // at origin + k/60 s, and the game goes on at the first animation frame
+    // at or after its next tick. A frame that comes a whole tick late (a
+    // stall, a busy machine), or the first after the ticks were let go,
+    // starts them afresh rather than hurrying the frames that follow.
     present(resume) {
-      onTick(resume);
+      requestAnimationFrame(function check(now) {
+        const due = clock.origin + (clock.ticks + 1) * TICK_MS;
+        if (clock.origin !== null && now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
+        if (clock.origin === null || now > due + TICK_MS) {
+          clock.origin = now;
+          clock.ticks = 0;
+        } else {
+          clock.ticks += 1;
+        }
+        resume();
+      });
     },
 
     // While the page is hidden or another window has the focus the game

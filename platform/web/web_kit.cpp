@@ -1,9 +1,7 @@
 // The browser kit's C++ side. Each operation of platform/kit.h that needs the
 // page is handed to its JavaScript side (kit.js) through the imports declared
-// in kit_imports.js; what C alone can do (colours, formatting, the settings
-// kept until the start) is done here.
-#include <cstdarg>
-#include <cstdio>
+// in kit_imports.js; the settings kept until the start are held here, and
+// colours and formatting are shared with the desktop kit (platform/kit_shared.cpp).
 #include <cstring>
 
 #include "platform/kit.h"
@@ -128,11 +126,6 @@ int PlaySoundMem(int handle, int /*playType*/, int /*fromStart*/) {
   return started ? web_play_sound(handle) : -1;
 }
 
-KitColor GetColor(int red, int green, int blue) {
-  const auto channel = [](int value) { return static_cast<KitColor>(value & 0xFF); };
-  return 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
-}
-
 int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
   if (!started || text == nullptr || byteLength < 0) return -1;
   return web_text_width(text, byteLength);
@@ -142,17 +135,6 @@ int DrawString(int x, int y, const char* text, KitColor color, KitColor /*edgeCo
   if (!started || text == nullptr) return -1;
   web_draw_text(x, y, text, static_cast<int>(std::strlen(text)), color);
   return 0;
-}
-
-int DrawFormatString(int x, int y, KitColor color, const char* format, ...) {
-  if (format == nullptr) return -1;
-  char text[256];
-  va_list values;
-  va_start(values, format);
-  const int length = std::vsnprintf(text, sizeof text, format, values);
-  va_end(values);
-  if (length < 0) return -1;
-  return DrawString(x, y, text, color, 0);
 }
 
 int DrawLine(int x1, int y1, int x2, int y2, KitColor color, int /*thickness*/) {
