@@ -10,6 +10,8 @@
 // steadily the frames came: what this machine's timers allow a paced loop.
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -12,6 +12,8 @@
 // "name=value" lines on stdout.
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 // values, and formatted text handed on to the kit's own DrawString.
 #include <array>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/kit.h"

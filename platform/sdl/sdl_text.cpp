@@ -2,8 +2,10 @@
 // platform/kit_shared.cpp).
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/sdl/sdl_font.h"
 #include "platform/sdl/sdl_text_draw.h"

@@ -11,6 +11,7 @@
 // its few dozen levels and a lookup per inked pixel, not for a blend of its
 // whole box.
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 

@@ -1,6 +1,7 @@
 // The distance ruler: base line and ticks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "fake_kit.h"

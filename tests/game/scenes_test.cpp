@@ -1,6 +1,7 @@
 // The Load, Title, Ready and Charge scenes and the left-button edge tracker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

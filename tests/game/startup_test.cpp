@@ -1,7 +1,9 @@
 // Start-up, frame loop and shut-down, through the fake kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/win_main.h"

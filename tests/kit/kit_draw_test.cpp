@@ -1,4 +1,6 @@
 // Clearing and lines, read back from the back screen.
+#include <cstddef>
+#include <cstdint>
 #include <set>
 #include <utility>
 

@@ -1,6 +1,7 @@
 // Window events and input, with events queued as the window system would send them.
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <thread>

@@ -1,6 +1,9 @@
 // The default font's lookup through fontconfig, on the fonts installed here.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <ios>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_font.h"

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/kit/kit_test_support.h"
 

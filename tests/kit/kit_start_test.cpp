@@ -1,5 +1,6 @@
 // Starting and ending the kit: the window it opens, and the starts it refuses.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/kit/kit_test_support.h"

@@ -3,6 +3,8 @@
 // exactly as the blended copy would, and only where nothing else lies beneath:
 // a text over a line or over another text must still show them.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <vector>

@@ -1,6 +1,8 @@
 // A text seen for the first time may be drawn a glyph at a time. It must look
 // exactly as the whole text rasterised by SDL_ttf does, wherever it is drawn
 // and whatever lies around it.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // Text in the default font: every glyph the game draws, where text lands,
 // measuring, and the texture cache behind it.
 #include <algorithm>
+#include <cstdint>
+#include <ios>
 #include <string>
 #include <vector>
 

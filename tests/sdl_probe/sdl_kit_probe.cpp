@@ -1,5 +1,7 @@
 #include "tests/sdl_probe/sdl_kit_probe.h"
 
+#include <cstddef>
+
 #include "platform/sdl/sdl_kit_state.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // Nothing in the game calls these; the static library leaves them out of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
