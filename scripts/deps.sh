@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The one list of Debian 12 packages Quimbleroo needs, and the one place that
+# The one list of Debian 12 and 13 packages Quimbleroo needs, and the one place that
 # installs them. The other scripts call it with the groups they need:
 #   scripts/deps.sh build        compile and run the game
 #   scripts/deps.sh build test   also build and run every test and benchmark
@@ -27,10 +27,13 @@ group_test=(
   fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
-# font down to the game's characters for the page. Node and npm are not in
-# this list: the machines bring their own, and Debian's nodejs conflicts.
+# font down to the game's characters for the page.
 group_web=(emscripten binaryen fonttools fonts-motoya-l-cedar)
 group_web_test=(chromium) # driven by playwright-core from npm (package-lock.json)
+# The browser tests run on Node with npm: Debian's (18 on Debian 12, 20 on 13)
+# only where PATH has no node or no npm. A Node already there is left alone:
+# Debian's nodejs conflicts with the other packagings of it (NodeSource's).
+group_node=(nodejs npm)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
 
@@ -40,7 +43,10 @@ for group in "${@:-build}"; do
     build) wanted+=("${group_build[@]}") ;;
     test) wanted+=("${group_test[@]}") ;;
     web) wanted+=("${group_web[@]}") ;;
-    web-test) wanted+=("${group_web[@]}" "${group_web_test[@]}") ;;
+    web-test)
+      wanted+=("${group_web[@]}" "${group_web_test[@]}")
+      command -v node >/dev/null && command -v npm >/dev/null || wanted+=("${group_node[@]}")
+      ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
     *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, voice, icons)" >&2; exit 2 ;;

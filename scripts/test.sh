@@ -12,9 +12,10 @@ jobs=$(nproc)
 # The browser tests drive Chromium with playwright-core, pinned in
 # package-lock.json; npm installs it again only when the lock is newer than
 # what node_modules/ holds.
-# playwright-core wants Node 20 or later, with npm; Debian 12's own nodejs is 18.
-if ! command -v npm >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) < 20 ? 1 : 0)'; then
-  echo "test.sh: the browser tests need Node 20 or later, with npm, on PATH" >&2
+# Their drivers run on Node 18 or later, with npm: Debian 12's nodejs is 18,
+# Debian 13's 20; deps.sh installs them where PATH has no node or no npm.
+if ! command -v npm >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) < 18 ? 1 : 0)'; then
+  echo "test.sh: the browser tests need Node 18 or later, with npm, on PATH" >&2
   exit 1
 fi
 if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
