@@ -1,21 +1,25 @@
 // The browser kit: the page's side of the kit contract (platform/kit.h),
-// called by the game through web_kit.cpp and kit_imports.js. The canvas is
-// the window: it is drawn in device pixels, so that a one-pixel line is
-// crisp on any display, while the game's coordinates stay CSS pixels.
-// It is one file, in three parts (input, sound, then the kit itself), because
-// each further file a page needs before its first frame delays that frame.
+// called by the game through web_kit.cpp and kit_imports.js. The page is the
+// window, and the canvas what the game draws on: it is drawn in device
+// pixels, so that a one-pixel line is crisp on any display, while the game's
+// coordinates stay CSS pixels. It is one file, in three parts (input, sound,
+// then the kit itself), because each further file a page needs before its
+// first frame delays that frame.
 
 // --- Input ---
 //
-// Pointer events on the canvas and Escape on the page, kept as the kit's
-// two mouse buttons. A mouse gives its own buttons;
-// a touch or pen contact is the left button, and a second finger down at the
-// same time is the right one, so that a phone player can bring the figure back.
+// Pointer events anywhere on the page and Escape, kept as the kit's two
+// mouse buttons. The page is the game's window: on a phone the canvas is a
+// strip at the top of the screen and a thumb lands anywhere, so a press on
+// the black below it counts as one on the canvas does. A mouse gives its own
+// buttons; a touch or pen contact is the left button, and a second finger
+// down at the same time is the right one, so that a phone player can bring
+// the figure back.
 
 const LEFT = 1 << 0;
 const RIGHT = 1 << 1;
 
-function createInput(canvas, { onPress }) {
+function createInput(page, { onPress }) {
   let mouse = 0; // buttons of a mouse, as its events report them
   const contacts = new Set(); // touch and pen contacts now down
   let pressedSinceFrame = 0; // so that a tap shorter than a frame is seen
@@ -51,10 +55,12 @@ function createInput(canvas, { onPress }) {
   function onPointerDown(event) {
     if (!isActive()) return;
     event.preventDefault();
-    onPress();
-    // So that a release outside the canvas is still seen.
+    onPress(event.pointerType);
+    // So that a release outside the page is still seen. The root element
+    // takes it, whatever was pressed: it is never replaced or removed, which
+    // would let the capture go.
     try {
-      canvas.setPointerCapture(event.pointerId);
+      page.documentElement.setPointerCapture(event.pointerId);
     } catch {
       // a pointer no longer down (or made up by a script) has nothing to capture
     }
@@ -84,14 +90,15 @@ function createInput(canvas, { onPress }) {
     if (escapeHeld) escapeTapped = true;
   }
 
-  listen(canvas, "pointerdown", onPointerDown);
-  listen(canvas, "pointermove", onPointerMove);
-  listen(canvas, "pointerup", onPointerEnd);
-  listen(canvas, "pointercancel", onPointerEnd);
-  listen(canvas, "lostpointercapture", (event) => {
+  listen(page, "pointerdown", onPointerDown);
+  listen(page, "pointermove", onPointerMove);
+  listen(page, "pointerup", onPointerEnd);
+  listen(page, "pointercancel", onPointerEnd);
+  listen(page, "lostpointercapture", (event) => {
     if (event.pointerType !== "mouse") contacts.delete(event.pointerId);
   });
-  listen(canvas, "contextmenu", (event) => event.preventDefault());
+  // The right button's menu, and a long press's on a phone.
+  listen(page, "contextmenu", (event) => event.preventDefault());
   listen(window, "keydown", onKey);
   listen(window, "keyup", onKey);
   listen(window, "blur", () => (focused = false));
@@ -134,11 +141,21 @@ function createInput(canvas, { onPress }) {
 // Audio), playing it does nothing.
 //
 // Decoding needs no audio output, so an offline context decodes. The context
-// that plays is made at the first press: browsers let it play only after a
-// gesture anyway, and making one costs milliseconds of start-up (tens, the
+// that plays is made at the player's first gesture: browsers let it play only
+// after one anyway, and making one costs milliseconds of start-up (tens, the
 // first time a browser starts its audio service).
+//
+// Browsers start sound only inside some of the player's events, and not all
+// the same ones. A mouse's pointerdown, a key's keydown, and a touch's
+// pointerup, touchend and the click after it are activations by the HTML
+// standard; a touch's pointerdown is not, and WebKit on a phone starts Web
+// Audio only inside an activation, while Chromium does after the first one.
+// Some WebKit releases took touchstart instead of touchend. So each of these
+// tries, until the context runs.
 
 const DECODE_RATE = 44100; // the voices' own rate
+const GESTURES = ["pointerdown", "pointerup", "touchstart", "touchend", "click", "keydown"];
+const GESTURE_OPTIONS = { capture: true, passive: true };
 
 function makeDecoder() {
   const OfflineContextType = globalThis.OfflineAudioContext ?? globalThis.webkitOfflineAudioContext;
@@ -153,6 +170,7 @@ function createSound() {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
+  let waiting = false; // for a gesture to start the context in
   const sounds = [];
 
   async function decode(sound, url) {
@@ -168,19 +186,36 @@ function createSound() {
     }
   }
 
-  return {
-    // Called from inside the handler of every press, where browsers allow
-    // sound to start.
-    unlock() {
-      if (!context && ContextType) {
-        try {
-          context = new ContextType();
-        } catch {
-          ContextType = null; // the page plays silent
-        }
+  // Listens to the player's gestures while the context is not running: not
+  // made yet, suspended because no gesture has allowed it, or suspended again
+  // by the browser (WebKit does for a phone call).
+  function waitWhileSilent() {
+    const silent = ContextType !== null && context?.state !== "running" && context?.state !== "closed";
+    if (silent === waiting) return;
+    waiting = silent;
+    for (const type of GESTURES) {
+      if (silent) window.addEventListener(type, start, GESTURE_OPTIONS);
+      else window.removeEventListener(type, start, GESTURE_OPTIONS);
+    }
+  }
+
+  // Called inside a gesture's handler, where the browser may allow sound.
+  function start() {
+    if (!context && ContextType) {
+      try {
+        context = new ContextType();
+        context.addEventListener("statechange", waitWhileSilent);
+      } catch {
+        ContextType = null; // the page plays silent
       }
-      if (context?.state === "suspended") context.resume().catch(() => {});
-    },
+    }
+    if (context && context.state !== "running" && context.state !== "closed") context.resume().catch(() => {});
+    waitWhileSilent();
+  }
+
+  waitWhileSilent();
+
+  return {
     // Paths are the game's, with "\" or "/", relative to the page.
     load(path, bufferCount) {
       if (!ContextType) return -1;
@@ -206,6 +241,8 @@ function createSound() {
       return 0;
     },
     close() {
+      ContextType = null; // silent from now on, and no more gestures wanted
+      waitWhileSilent();
       for (const sound of sounds) for (const voice of sound.voices) voice?.stop();
       context?.close().catch(() => {});
     },
@@ -228,6 +265,26 @@ function say(status, state, line) {
   status.textContent = line;
 }
 
+// The page's line on how to play, in the words for what the player holds.
+// A pen plays as a finger does.
+const HINTS = {
+  mouse: "Hold the left button to charge, let go to jump, the right button to go again.",
+  touch: "Hold a finger to charge, let go to jump, two fingers to go again.",
+};
+
+// Before any press, the page can only guess: a touch screen when the main
+// pointer is coarse and there is no fine one (a mouse or a trackpad) at all.
+function likelyPointer() {
+  const matches = (query) => globalThis.matchMedia?.(query).matches ?? false;
+  return matches("(pointer: coarse)") && !matches("(any-pointer: fine)") ? "touch" : "mouse";
+}
+
+// Follows the kind of pointer the player last pressed with.
+function showHint(hint, pointerType) {
+  const line = HINTS[pointerType === "mouse" ? "mouse" : "touch"];
+  if (hint && hint.textContent !== line) hint.textContent = line;
+}
+
 function cssColor(color) {
   return `rgb(${(color >>> 16) & 0xff} ${(color >>> 8) & 0xff} ${color & 0xff})`;
 }
@@ -243,7 +300,7 @@ async function loadFont(url) {
   }
 }
 
-export function createKit({ canvas, status, fontUrl }) {
+export function createKit({ canvas, status, hint = null, fontUrl }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
   let background = "rgb(0 0 0)";
@@ -254,6 +311,7 @@ export function createKit({ canvas, status, fontUrl }) {
   const clock = { origin: null, ticks: 0 };
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont(fontUrl);
+  showHint(hint, likelyPointer());
 
   function fillStyle(color) {
     let style = colors.get(color);
@@ -298,7 +356,7 @@ export function createKit({ canvas, status, fontUrl }) {
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound();
-      input = createInput(canvas, { onPress: () => sound.unlock() });
+      input = createInput(document, { onPress: (pointerType) => showHint(hint, pointerType) });
       say(status, "running", "");
       return 0;
     },
