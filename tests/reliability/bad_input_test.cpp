@@ -297,20 +297,35 @@ void LeaveSdlToFindADisplay(Launch& launch) {
 }
 
 // An X server that has crashed: its socket is still there, and nothing answers
-// on it. On a display number of its own, far above those -displayfd hands out.
+// on it. Its display number is one no socket or lock file claims (a killed run
+// may have left either behind), from a range far above those -displayfd hands
+// out (the lowest free one), so no other test's server comes up on it meanwhile.
 void PointAtACrashedXServer(Launch& launch) {
-  const std::string display = std::to_string(600 + getpid() % 300);
-  const std::string socket = "/tmp/.X11-unix/X" + display;
-  const std::string command =
-      "[ -e " + socket + " ] && exit 2; Xvfb :" + display +
-      " -nolisten tcp >/dev/null 2>&1 & server=$!; "
-      "for _ in $(seq 100); do [ -S " +
-      socket +
-      " ] && break; sleep 0.05; done; "
-      "kill -0 $server || exit 1; kill -KILL $server; wait $server 2>/dev/null; exit 0";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "could not start and crash Xvfb on :" << display;
-  launch.leftBehind = {socket, "/tmp/.X" + display + "-lock"};
-  launch.environment["DISPLAY"] = ":" + display;
+  constexpr int kFirstDisplay = 600;
+  constexpr int kDisplays = 300;
+  for (int tried = 0; tried < kDisplays; ++tried) {
+    const std::string display = std::to_string(kFirstDisplay + (getpid() + tried) % kDisplays);
+    const std::string socket = "/tmp/.X11-unix/X" + display;
+    const std::string lock = "/tmp/.X" + display + "-lock";
+    if (fs::exists(socket) || fs::exists(lock)) continue;
+    // Start it, wait up to 10 s for its socket, then kill it as a crash would.
+    // Exit status 3: the server ended by itself before its socket was there.
+    const std::string waitForSocket = "for _ in $(seq 200); do [ -S " + socket +
+                                      " ] && break; kill -0 $server 2>/dev/null || exit 3; "
+                                      "sleep 0.05; done; ";
+    const std::string command =
+        "Xvfb :" + display + " -nolisten tcp >/dev/null 2>&1 & server=$!; " + waitForSocket +
+        "kill -KILL $server; wait $server 2>/dev/null; [ -S " + socket + " ]";
+    const int status = std::system(command.c_str());
+    // Another server took the number first: that one is busy, try the next.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && fs::exists(lock)) continue;
+    launch.leftBehind = {socket, lock};
+    ASSERT_EQ(status, 0) << "could not start and crash Xvfb on :" << display;
+    launch.environment["DISPLAY"] = ":" + display;
+    return;
+  }
+  FAIL() << "every display from :" << kFirstDisplay << " to :" << kFirstDisplay + kDisplays - 1
+         << " has a socket or lock file";
 }
 
 struct BadInput {
