@@ -296,18 +296,32 @@ void LeaveSdlToFindADisplay(Launch& launch) {
   launch.Unset("SDL_AUDIODRIVER");
 }
 
+// Whether an X server, live or dead, holds display number `display`: its lock
+// file or socket file, or its abstract socket, which /proc/net/unix lists for
+// every server sharing this network namespace (those in other chroots too).
+bool DisplayClaimed(const std::string& display) {
+  if (fs::exists("/tmp/.X" + display + "-lock") || fs::exists("/tmp/.X11-unix/X" + display)) {
+    return true;
+  }
+  const std::string abstractSocket = " @/tmp/.X11-unix/X" + display;
+  std::ifstream sockets("/proc/net/unix");
+  for (std::string line; std::getline(sockets, line);) {
+    if (line.ends_with(abstractSocket)) return true;
+  }
+  return false;
+}
+
 // An X server that has crashed: its socket is still there, and nothing answers
-// on it. Its display number is one no socket or lock file claims (a killed run
-// may have left either behind), from a range far above those -displayfd hands
-// out (the lowest free one), so no other test's server comes up on it meanwhile.
+// on it. Its display number is one no server claims (a killed run may have
+// left a socket or lock file behind), from a range far above those -displayfd
+// hands out (the lowest free one), so no other test's server comes up on it.
 void PointAtACrashedXServer(Launch& launch) {
   constexpr int kFirstDisplay = 600;
   constexpr int kDisplays = 300;
   for (int tried = 0; tried < kDisplays; ++tried) {
     const std::string display = std::to_string(kFirstDisplay + (getpid() + tried) % kDisplays);
+    if (DisplayClaimed(display)) continue;
     const std::string socket = "/tmp/.X11-unix/X" + display;
-    const std::string lock = "/tmp/.X" + display + "-lock";
-    if (fs::exists(socket) || fs::exists(lock)) continue;
     // Start it, wait up to 10 s for its socket, then kill it as a crash would.
     // Exit status 3: the server ended by itself before its socket was there.
     const std::string waitForSocket = "for _ in $(seq 200); do [ -S " + socket +
@@ -317,15 +331,15 @@ void PointAtACrashedXServer(Launch& launch) {
         "Xvfb :" + display + " -nolisten tcp >/dev/null 2>&1 & server=$!; " + waitForSocket +
         "kill -KILL $server; wait $server 2>/dev/null; [ -S " + socket + " ]";
     const int status = std::system(command.c_str());
-    // Another server took the number first: that one is busy, try the next.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && fs::exists(lock)) continue;
-    launch.leftBehind = {socket, lock};
+    // Another server took the number first: try the next.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && DisplayClaimed(display)) continue;
+    launch.leftBehind = {socket, "/tmp/.X" + display + "-lock"};
     ASSERT_EQ(status, 0) << "could not start and crash Xvfb on :" << display;
     launch.environment["DISPLAY"] = ":" + display;
     return;
   }
   FAIL() << "every display from :" << kFirstDisplay << " to :" << kFirstDisplay + kDisplays - 1
-         << " has a socket or lock file";
+         << " is taken";
 }
 
 struct BadInput {
