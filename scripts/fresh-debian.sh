@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The README's commands on a stock Debian: scripts/fresh-debian.sh 12|13
+# Makes a minbase chroot of that release, installs only git and
+# ca-certificates in it (as a newcomer would), clones this checkout's HEAD
+# into /root/main and runs there, as root: scripts/test.sh; scripts/play.sh
+# under Xvfb until the game's window shows; scripts/web.sh build. It prints a
+# line per command with its outcome and time; their output is in logs/ under
+# the work folder. Run as root; it downloads about a GB per release, so it is
+# not part of scripts/test.sh or CI.
+#   QUIMBLEROO_FRESH_DEBIAN_CACHE  the pristine trees, debian-<N>-minbase.tar
+#                                  (default /var/cache/quimbleroo-fresh-debian)
+#   QUIMBLEROO_FRESH_DEBIAN_WORK   the chroot and logs
+#                                  (default /var/tmp/quimbleroo-fresh-debian-<N>)
+set -euo pipefail
+
+release=${1:-}
+case $release in
+  12) suite=bookworm ;;
+  13) suite=trixie ;;
+  *) echo "usage: scripts/fresh-debian.sh 12|13" >&2; exit 2 ;;
+esac
+fail() { echo "fresh-debian.sh: $*" >&2; exit 1; }
+((EUID == 0)) || fail "run it as root (it makes a chroot and mounts in it)"
+checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache=${QUIMBLEROO_FRESH_DEBIAN_CACHE:-/var/cache/quimbleroo-fresh-debian}
+tarball=$cache/debian-$release-minbase.tar
+work=${QUIMBLEROO_FRESH_DEBIAN_WORK:-/var/tmp/quimbleroo-fresh-debian-$release}
+mkdir -p "$cache" "$work/logs"
+work=$(realpath "$work") # /proc/<pid>/root gives the chroot's path in this form
+root=$work/root logs=$work/logs
+exec 9>"$work/lock"
+flock -n 9 || fail "another run is using $work"
+
+# --- Trees are removed only when nothing is mounted inside them: rm -rf
+# would otherwise go on into whatever is mounted there (/dev, /sys).
+mounted_under() { awk -v dir="$1" '$5 == dir || index($5, dir "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; }
+remove_tree() {
+  if mounted_under "$1"; then fail "$1 still has mounts inside it; not removing it"; fi
+  rm -rf --one-file-system "$1"
+}
+
+# The Debian mirror this machine's apt uses (not its security archive).
+mirror() {
+  {
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }'
+    sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' /etc/apt/sources.list 2>/dev/null
+  } | grep -v -m1 security || fail "no Debian mirror in /etc/apt/sources.list or sources.list.d/*.sources"
+}
+
+elapsed() { local s=$((SECONDS - $1)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
+# report NAME STARTED RC: the line for one command.
+report() {
+  if (($3 == 0)); then
+    printf '%-12s passed  %s\n' "$1" "$(elapsed "$2")"
+  else
+    printf '%-12s failed  %s  (exit %d; %s)\n' "$1" "$(elapsed "$2")" "$3" "$logs/${1%.sh}.log"
+    failures=$((failures + 1))
+  fi
+}
+failures=0
+
+# --- The pristine tree, made once per release and kept as a tarball.
+if [[ ! -f $tarball ]]; then
+  command -v debootstrap >/dev/null || fail "no $tarball yet, and debootstrap is not installed"
+  started=$SECONDS
+  remove_tree "$work/debootstrap"
+  url=$(mirror) rc=0
+  { debootstrap --variant=minbase "$suite" "$work/debootstrap" "$url" &&
+    tar --numeric-owner -C "$work/debootstrap" -cf "$tarball.part" . &&
+    mv "$tarball.part" "$tarball"; } >"$logs/debootstrap.log" 2>&1 || rc=$?
+  report debootstrap "$started" "$rc"
+  ((rc == 0)) || exit 1
+  remove_tree "$work/debootstrap"
+fi
+
+# --- A fresh chroot from it, with what a booted machine has: /proc, /sys,
+# /dev with a usable /dev/shm (Chromium keeps its shared memory there).
+# The bind mounts are slaves, so that nothing mounted or unmounted under them
+# reaches this machine's own.
+remove_tree "$root"
+mkdir -p "$root"
+tar --numeric-owner -C "$root" -xpf "$tarball"
+
+mounts=()
+# A process whose root is the chroot, or a folder in it (Chromium's sandbox).
+in_chroot() {
+  local dir
+  dir=$(readlink "$1/root" 2>/dev/null) && [[ $dir == "$root" || $dir == "$root"/* ]]
+}
+# Everything running in the chroot: all of it this script's descendants.
+end_chroot_processes() {
+  local proc pids=()
+  for proc in /proc/[0-9]*; do in_chroot "$proc" && pids+=("${proc#/proc/}"); done
+  ((${#pids[@]})) || return 0
+  kill -TERM "${pids[@]}" 2>/dev/null || true
+  sleep 2
+  kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+cleanup() {
+  # A process left in the chroot (a server a test left) keeps its mounts busy.
+  end_chroot_processes
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount -R "${mounts[i]}" || umount -R --lazy "${mounts[i]}" || echo "fresh-debian.sh: could not unmount ${mounts[i]}" >&2
+  done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mount -t proc proc "$root/proc"
+mounts+=("$root/proc")
+for dir in sys dev; do
+  mount --rbind "/$dir" "$root/$dir"
+  # Unmounting a copy that is not a slave could unmount this machine's own
+  # /dev/pts and the like: such a copy is left for a person to look at.
+  mount --make-rslave "$root/$dir" || fail "$root/$dir is bound but not a slave: left mounted"
+  mounts+=("$root/$dir")
+done
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# No daemon a package brings starts in here: it would run on this machine,
+# outside any service manager (a chroot has no systemd).
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+
+# A command for bash in the chroot, in a root login's environment, nothing of
+# this machine's. Started in the background as a simple command, each program
+# of it execs the next: $! is then the command's own process.
+in_root=(chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" DEBIAN_FRONTEND=noninteractive
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c)
+run() { "${in_root[@]}" "$1"; }
+
+# --- What a newcomer does first: git, then the project. The chroot trusts
+# this machine's certificate authorities, as the machine does (its network
+# may pass through a proxy of its own).
+# (Each step returns on failure: set -e does not hold in a function whose
+# status is tested.)
+setup() {
+  run 'apt-get -q update && apt-get -q install -y --no-install-recommends git ca-certificates' || return
+  if [[ -d /usr/local/share/ca-certificates ]]; then
+    mkdir -p "$root/usr/local/share/ca-certificates" &&
+      cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" &&
+      run update-ca-certificates || return
+  fi
+  # HEAD, and the branch it is on (if any), so that the clone is on it too.
+  local branch
+  branch=$(git -C "$checkout" symbolic-ref -q HEAD) || branch=
+  git -C "$checkout" bundle create "$root/root/main.bundle" HEAD ${branch:+"$branch"} &&
+    run 'git clone /root/main.bundle /root/main && rm /root/main.bundle'
+}
+started=$SECONDS rc=0
+setup >"$logs/setup.log" 2>&1 || rc=$?
+report setup "$started" "$rc"
+((rc == 0)) || exit 1
+
+started=$SECONDS rc=0
+run 'cd /root/main && scripts/test.sh' >"$logs/test.log" 2>&1 || rc=$?
+report test.sh "$started" "$rc"
+
+# --- The game under a virtual X server of its own, until its window shows;
+# SIGTERM then asks it to quit, as a desktop does, and it must end with 0.
+# Xvfb and xdotool are this check's, not the game's: installed here if the
+# test run did not.
+alive() { local state; state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]; } # a zombie has ended
+play() {
+  run 'apt-get -q install -y --no-install-recommends xvfb xauth xdotool' || return
+  rm -f "$root/tmp/display"
+  "${in_root[@]}" 'exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>/tmp/display' &
+  local xvfb=$! game display="" deadline=$((SECONDS + 1800)) rc=0
+  until [[ -n $display ]]; do
+    if ! alive "$xvfb" || ((SECONDS > deadline)); then echo "Xvfb did not start"; return 1; fi
+    sleep 0.2
+    display=$(head -n1 "$root/tmp/display" 2>/dev/null) || true
+  done
+  # play.sh execs the game: $game is the game once its window shows.
+  "${in_root[@]}" "cd /root/main && DISPLAY=:$display exec scripts/play.sh" &
+  game=$!
+  until run "DISPLAY=:$display xdotool search --onlyvisible --name '^Quimbleroo\$'" >/dev/null 2>&1; do
+    alive "$game" || { wait "$game" || rc=$?; echo "play.sh ended (exit $rc) before a window showed"; return 1; }
+    ((SECONDS < deadline)) || { echo "no window after 30 minutes"; return 1; }
+    sleep 1
+  done
+  echo "fresh-debian.sh: the game's window shows on :$display; asking the game to quit"
+  kill -TERM "$game"
+  (sleep 10 && kill -KILL "$game") 2>/dev/null &
+  local killer=$!
+  wait "$game" || rc=$?
+  kill "$killer" 2>/dev/null || true
+  echo "fresh-debian.sh: the game ended with exit status $rc"
+  return "$rc"
+}
+started=$SECONDS rc=0
+play >"$logs/play.log" 2>&1 || rc=$?
+end_chroot_processes # Xvfb, and the game if it did not end
+report play.sh "$started" "$rc"
+
+started=$SECONDS rc=0
+run 'cd /root/main && scripts/web.sh build' >"$logs/web.log" 2>&1 || rc=$?
+report web.sh "$started" "$rc"
+
+((failures == 0))
