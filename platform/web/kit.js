@@ -148,10 +148,10 @@ function createInput(page, { onPress }) {
 // Browsers start sound only inside some of the player's events, and not all
 // the same ones. A mouse's pointerdown, a key's keydown, and a touch's
 // pointerup, touchend and the click after it are activations by the HTML
-// standard; a touch's pointerdown is not, and WebKit on a phone starts Web
-// Audio only inside an activation, while Chromium does after the first one.
-// Some WebKit releases took touchstart instead of touchend. So each of these
-// tries, until the context runs.
+// standard; a touch's pointerdown is not. WebKit on a phone starts Web Audio
+// only inside an activation (some of its releases took touchstart instead),
+// while Chromium starts it in any event once the page has had one. So each
+// of these events tries, until the context runs.
 
 const DECODE_RATE = 44100; // the voices' own rate
 const GESTURES = ["pointerdown", "pointerup", "touchstart", "touchend", "click", "keydown"];
