@@ -13,8 +13,7 @@ describe("the ruler's lines are crisp: whole device pixels of full white, no gre
   const VIEWPORT = { width: 800, height: 300 };
   for (const scale of [1, 2]) {
     test(`on a display of ${scale} device pixel(s) per CSS pixel`, async () => {
-      const context = { viewport: VIEWPORT, deviceScaleFactor: scale };
-      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
+      await withGame(shared.browser, shared.server.url, { viewport: VIEWPORT, scale }, async (page) => {
         await leaveTitle(page);
         const cssWidth = VIEWPORT.width - 20;
         const backing = await page.evaluate(() => {
@@ -80,7 +79,7 @@ function sameShape(a, b) {
 }
 
 test("the figures' characters are drawn as glyphs: each its own shape, none a missing-glyph box", async () => {
-  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async (page) => {
     const glyphs = (text, x) => page.evaluate(([t, at]) => window.__quimblerooTest.glyphs(t, at), [text, x]);
     const buttons = mouseButtons(page);
     await leaveTitle(page);

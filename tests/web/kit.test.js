@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { launchBrowser } from "./lib/browser.js";
+import { launchBrowser, openPage } from "./lib/browser.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
 
 // A page with a canvas and the kit opened on it, as window.kit.
@@ -38,10 +38,9 @@ after(async () => {
 });
 
 // Runs `body` on a fresh page with the kit opened.
-async function withKit(body) {
-  const page = await browser.newPage();
+async function withKit(body, options = {}) {
+  const page = await openPage(browser, `${server.url}kit-harness.html`, options);
   try {
-    await page.goto(`${server.url}kit-harness.html`);
     assert.equal(await page.evaluate(() => window.opened), 0);
     await body(page);
   } finally {
@@ -144,12 +143,22 @@ test("the message pump holds the game while the page is away, and lets it go on 
 test("frames are let through at 60 a second by the clock, never before their tick", () =>
   withKit(async (page) => {
     const times = await page.evaluate(async () => {
+      // The time of the animation frame the kit let each frame through on,
+      // as its callback was given it: what the kit goes by. (WebKit's
+      // document.timeline, rounded to the millisecond apart, can be 1 ms off it.)
+      let frameTime = null;
+      const request = window.requestAnimationFrame;
+      window.requestAnimationFrame = (callback) =>
+        request((time) => {
+          frameTime = time;
+          callback(time);
+        });
       const shown = [];
       for (let i = 0; i < 61; i += 1) {
         await new Promise((resume) => window.kit.present(resume));
-        // The time of the animation frame the kit let the frame through on.
-        shown.push(document.timeline.currentTime);
+        shown.push(frameTime);
       }
+      window.requestAnimationFrame = request;
       return shown;
     });
     // The first present starts the ticks; tick k of the 60 that follow is
@@ -174,13 +183,10 @@ test("frames are let through at 60 a second by the clock, never before their tic
 
 test("text widths come from the game's font, in CSS pixels whatever the display", async () => {
   const widths = [];
-  for (const deviceScaleFactor of [1, 2]) {
-    const context = await browser.newContext({ deviceScaleFactor });
-    const page = await context.newPage();
-    await page.goto(`${server.url}kit-harness.html`);
-    await page.evaluate(() => window.opened);
-    widths.push(await page.evaluate(() => ["Quimbleroo", "＿＿○_", "_|＼○_ ﾋｬｯ"].map((text) => window.kit.textWidth(text))));
-    await context.close();
+  for (const scale of [1, 2]) {
+    await withKit(async (page) => {
+      widths.push(await page.evaluate(() => ["Quimbleroo", "＿＿○_", "_|＼○_ ﾋｬｯ"].map((text) => window.kit.textWidth(text))));
+    }, { scale });
   }
   assert.deepEqual(widths[0], widths[1]);
   // The font is monospaced: an ASCII or half-width katakana character is 8

@@ -2,8 +2,8 @@
 // canvas fits the screen with nothing to scroll, and a finger plays.
 
 import assert from "node:assert/strict";
-import { test } from "node:test";
-import { serveAndLaunch, withGame } from "./lib/browser.js";
+import { describe, test } from "node:test";
+import { cannot, serveAndLaunch, withGame } from "./lib/browser.js";
 import { canvasBox, chargeFor, fingers, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
 
 const shared = serveAndLaunch();
@@ -14,43 +14,54 @@ const phones = [
 ];
 
 for (const { name, viewport } of phones) {
-  test(`a phone ${name} (${viewport.width} x ${viewport.height}): the canvas fits, a tap and a hold play`, async () => {
-    const context = { viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-    await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
-      const screen = await page.evaluate(() => ({
-        innerWidth: window.innerWidth,
-        innerHeight: window.innerHeight,
-        scrollWidth: document.documentElement.scrollWidth,
-        scrollHeight: document.documentElement.scrollHeight,
-        touchAction: getComputedStyle(document.getElementById("screen")).touchAction,
-        backingWidth: document.getElementById("screen").width,
-      }));
-      assert.equal(screen.innerWidth, viewport.width, "the page is laid out at the phone's width");
-      const box = await canvasBox(page);
-      assert.deepEqual(box, { x: 10, y: 0, width: viewport.width - 20, height: 100 });
-      assert.equal(screen.backingWidth, (viewport.width - 20) * 3);
-      assert.ok(screen.scrollWidth <= screen.innerWidth, "nothing to scroll sideways");
-      assert.ok(screen.scrollHeight <= screen.innerHeight, "nothing to scroll down");
-      assert.equal(screen.touchAction, "none");
+  describe(`a phone ${name} (${viewport.width} x ${viewport.height})`, () => {
+    const options = { viewport, scale: 3, mobile: true, touch: true };
 
-      await waitForVoicesDecoded(page, 2);
-      await waitForScene(page, "title");
-      const { x, y } = await page.evaluate(() => {
-        const { left, top } = document.getElementById("screen").getBoundingClientRect();
-        return { x: left + 100, y: top + 50 };
+    test("the canvas fits, with nothing to scroll", async () => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
+        const screen = await page.evaluate(() => ({
+          innerWidth: window.innerWidth,
+          innerHeight: window.innerHeight,
+          scrollWidth: document.documentElement.scrollWidth,
+          scrollHeight: document.documentElement.scrollHeight,
+          touchAction: getComputedStyle(document.getElementById("screen")).touchAction,
+          backingWidth: document.getElementById("screen").width,
+        }));
+        assert.equal(screen.innerWidth, viewport.width, "the page is laid out at the phone's width");
+        const box = await canvasBox(page);
+        assert.deepEqual(box, { x: 10, y: 0, width: viewport.width - 20, height: 100 });
+        assert.equal(screen.backingWidth, (viewport.width - 20) * 3);
+        assert.ok(screen.scrollWidth <= screen.innerWidth, "nothing to scroll sideways");
+        assert.ok(screen.scrollHeight <= screen.innerHeight, "nothing to scroll down");
+        assert.equal(screen.touchAction, "none");
       });
-      await page.touchscreen.tap(x, y);
-      await waitForScene(page, "ready");
-      // The tap lets the page's sound start.
-      await page.waitForFunction(() => {
-        const contexts = window.__quimblerooTest.audioContexts;
-        return contexts.length === 1 && contexts[0].state === "running";
-      }, null, { timeout: 30_000 });
+    });
 
-      await chargeFor(page, await fingers(page), 40);
-      await waitForScene(page, "landed");
-      assert.deepEqual(await played(page), ["charge", "flight"]);
-      assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
+    test("a tap and a hold play", { skip: cannot("touch") }, async () => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
+        await waitForVoicesDecoded(page, 2);
+        await waitForScene(page, "title");
+        const at = await page.evaluate(() => {
+          const { left, top } = document.getElementById("screen").getBoundingClientRect();
+          return { x: left + 100, y: top + 50 };
+        });
+        await page.tap(at);
+        await waitForScene(page, "ready");
+        // The tap lets the page's sound start.
+        await page.waitFor(
+          () => {
+            const contexts = window.__quimblerooTest.audioContexts;
+            return contexts.length === 1 && contexts[0].state === "running";
+          },
+          null,
+          { what: "one audio context, running" },
+        );
+
+        await chargeFor(page, await fingers(page), 40);
+        await waitForScene(page, "landed");
+        assert.deepEqual(await played(page), ["charge", "flight"]);
+        assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
+      });
     });
   });
 }

@@ -4,13 +4,12 @@
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
+import { cannot, knownFault, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
   canvasBox,
   canvasPoint,
   chargeFor,
   chargeGreens,
-  devtools,
   fingers,
   inkOf,
   leaveTitle,
@@ -20,7 +19,6 @@ import {
   startProbe,
   stopProbe,
   targetOfLastGreen,
-  touch,
   waitForAnimationFrames,
   waitForRedness,
   waitForScene,
@@ -42,7 +40,7 @@ async function assertLandedAtTarget(page, landed, target) {
 }
 
 test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 px from x = 60", async () => {
-  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async (page) => {
     assert.equal(await page.title(), "Quimbleroo");
     const innerWidth = await page.evaluate(() => window.innerWidth);
     assert.deepEqual(await canvasBox(page), { x: 10, y: 0, width: innerWidth - 20, height: 100 });
@@ -58,7 +56,7 @@ test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 p
 });
 
 test("a hold plays the charge voice and reddens the figure; a release after about 2 s lands at 3n - 86", async () => {
-  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async (page) => {
     await waitForVoicesDecoded(page, 2);
     await leaveTitle(page);
     await startProbe(page);
@@ -85,12 +83,13 @@ test("a hold plays the charge voice and reddens the figure; a release after abou
 
 describe("after a landing the figure comes back for another jump", () => {
   const cases = [
-    { name: "the right mouse button", context: {}, buttons: async (page) => mouseButtons(page) },
-    { name: "a second finger on a touch screen", context: { hasTouch: true }, buttons: fingers },
+    { name: "the right mouse button", options: {}, buttons: async (page) => mouseButtons(page) },
+    // Both fingers come down together: the first was lifted for the jump.
+    { name: "a second finger on a touch screen", options: { touch: true }, buttons: fingers, fault: "twoFingersAtOnce" },
   ];
-  for (const { name, context, buttons: makeButtons } of cases) {
-    test(name, async () => {
-      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
+  for (const { name, options, buttons: makeButtons, fault } of cases) {
+    test(name, { skip: options.touch && cannot("touch"), todo: fault && knownFault(fault) }, async () => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
         const buttons = await makeButtons(page);
         await waitForScene(page, "title");
         await buttons.pressLeft();
@@ -114,34 +113,17 @@ describe("after a landing the figure comes back for another jump", () => {
 
 describe("a tap shorter than a frame is seen", () => {
   const cases = [
-    {
-      name: "a mouse click",
-      context: {},
-      async tap(session, { x, y }) {
-        const event = { x, y, button: "left", clickCount: 1 };
-        await Promise.all([
-          session.send("Input.dispatchMouseEvent", { type: "mousePressed", buttons: 1, ...event }),
-          session.send("Input.dispatchMouseEvent", { type: "mouseReleased", buttons: 0, ...event }),
-        ]);
-      },
-    },
-    {
-      name: "a touch",
-      context: { hasTouch: true },
-      async tap(session, at) {
-        await Promise.all([touch(session, "touchStart", [at]), touch(session, "touchEnd", [])]);
-      },
-    },
+    { name: "a mouse click", options: {}, tap: (page, at) => page.click(at) },
+    { name: "a touch", options: { touch: true }, tap: (page, at) => page.tap(at) },
   ];
-  for (const { name, context, tap } of cases) {
-    test(name, async (t) => {
-      await withGame(shared.browser, shared.server.url, { context }, async ({ page }) => {
-        const session = await devtools(page);
+  for (const { name, options, tap } of cases) {
+    test(name, { skip: options.touch && cannot("touch") }, async (t) => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
         const at = await canvasPoint(page);
         // Press and release inside one animation frame, so inside one game frame.
         const tapInOneFrame = async () => {
           const before = await page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
-          await tap(session, at);
+          await tap(page, at);
           const [down, up] = await page.evaluate(async (from) => {
             const { pointerEvents } = window.__quimblerooTest;
             while (pointerEvents.length < from + 2) await new Promise(requestAnimationFrame);
@@ -157,7 +139,7 @@ describe("a tap shorter than a frame is seen", () => {
         // In Ready the press starts a charge and the release on the next
         // frame ends it too short: both voices, and back to Ready.
         await tapInOneFrame();
-        await page.waitForFunction(() => window.__quimblerooTest.played.length >= 2, null, { timeout: 30_000 });
+        await page.waitFor(() => window.__quimblerooTest.played.length >= 2, null, { what: "two voices played" });
         assert.deepEqual(await played(page), ["charge", "flight"]);
         await waitForScene(page, "ready");
       });
@@ -185,30 +167,22 @@ function watchAway(page, count, ms) {
 }
 
 describe("the page losing the focus mid-charge stands the game still", () => {
-  // Input sent to a page in the background brings it the focus, so a release
-  // while away is played as a browser sees one it missed: the next mouse
-  // event on the page's return reports no button down.
+  // A release while away reaches the page as its browser lets it: in the
+  // background, or missed and seen in the next mouse event on its return.
   const cases = [
     { name: "with the button held through it", releasedWhileAway: false },
     { name: "with the button let go while away", releasedWhileAway: true },
   ];
   for (const { name, releasedWhileAway } of cases) {
     test(name, async () => {
-      await withGame(shared.browser, shared.server.url, {}, async ({ page, context }) => {
-        // Playwright tells every page it has the focus; this one must lose it.
-        const session = await devtools(page);
-        await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
-        await page.bringToFront();
-        await page.waitForFunction(() => document.hasFocus(), null, { timeout: 30_000 });
+      await withGame(shared.browser, shared.server.url, {}, async (page) => {
         await leaveTitle(page);
         await startProbe(page);
         const buttons = mouseButtons(page);
         await buttons.pressLeft();
         await waitForRedness(page, 256 - 40);
 
-        const other = await context.newPage();
-        await other.bringToFront();
-        await page.waitForFunction(() => !document.hasFocus(), null, { timeout: 30_000 });
+        await page.goAway();
         const frameCount = () => page.evaluate(() => window.__quimblerooTest.frames.length);
         await watchAway(page, 10, 1000);
         const away = await look(page);
@@ -217,11 +191,11 @@ describe("the page losing the focus mid-charge stands the game still", () => {
         assert.equal(await frameCount(), framesAway, "no game frame ran while away");
         assert.deepEqual(await look(page), away);
 
-        await page.bringToFront();
         if (releasedWhileAway) {
-          const { x, y } = await canvasPoint(page);
-          await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, buttons: 0 });
+          await buttons.releaseLeft();
+          await page.comeBack();
         } else {
+          await page.comeBack();
           // Still held: the charge goes on from where it stood.
           await waitForRedness(page, away.figure.green - 20);
           await buttons.releaseLeft();
@@ -231,20 +205,19 @@ describe("the page losing the focus mid-charge stands the game still", () => {
         const next = greens.find((green) => green < away.figure.green);
         assert.ok(next >= away.figure.green - 3, `the charge went on from green ${away.figure.green} at ${next}`);
         await assertLandedAtTarget(page, landed, targetOfLastGreen(greens.at(-1)).target);
-        await other.close();
       });
     });
   }
 });
 
 test("Escape ends the game: the page says so and the loop stops", async () => {
-  await withGame(shared.browser, shared.server.url, {}, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, {}, async (page) => {
     await waitForScene(page, "title");
     await startProbe(page);
     await waitForAnimationFrames(page, 10);
-    await page.keyboard.press("Escape");
+    await page.press("Escape");
     await waitForGameState(page, "ended");
-    const status = await page.locator("#status").innerText();
+    const status = await page.text("#status");
     assert.match(status, /ended/i);
     assert.match(status, /reload/i);
     assert.doesNotMatch(status.trim(), /\n/);

@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
+import { openGame, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
   chargeFor,
   leaveTitle,
@@ -50,12 +50,14 @@ describe("the game plays on, silent where a voice cannot be had", () => {
       const site = await copySite(changes);
       try {
         await serving(site.dir, async (server) => {
-          await withGame(shared.browser, server.url, {}, async ({ page }) => {
+          await withGame(shared.browser, server.url, {}, async (page) => {
             await waitForVoicesDecoded(page, heard.length);
             await jump(page);
             // The landing can come before the last voice has started; wait
             // for the voices the site still has, then look at them all.
-            await page.waitForFunction((count) => window.__quimblerooTest.played.length >= count, heard.length);
+            await page.waitFor((count) => window.__quimblerooTest.played.length >= count, heard.length, {
+              what: `${heard.length} voices played`,
+            });
             assert.deepEqual(await played(page), heard);
           });
         });
@@ -67,7 +69,7 @@ describe("the game plays on, silent where a voice cannot be had", () => {
 });
 
 test("without Web Audio the game plays on, silent", async () => {
-  await withGame(shared.browser, shared.server.url, { tools: { noWebAudio: true } }, async ({ page }) => {
+  await withGame(shared.browser, shared.server.url, { tools: { noWebAudio: true } }, async (page) => {
     await jump(page);
     assert.deepEqual(await played(page), []);
   });
@@ -77,9 +79,9 @@ test("without its font the game draws in the system's monospace, and says so onc
   const site = await copySite({ "font/quimbleroo.woff": null });
   try {
     await serving(site.dir, async (server) => {
-      await withGame(shared.browser, server.url, {}, async ({ page, warnings }) => {
+      await withGame(shared.browser, server.url, {}, async (page) => {
         await jump(page);
-        const fontWarnings = warnings.filter((line) => /font/i.test(line) && !/404|Failed to load resource/i.test(line));
+        const fontWarnings = (await page.warnings()).filter((line) => /font/i.test(line) && !/404|Failed to load resource/i.test(line));
         assert.equal(fontWarnings.length, 1, fontWarnings.join("\n"));
       });
     });
@@ -90,8 +92,8 @@ test("without its font the game draws in the system's monospace, and says so onc
 
 test("without a 2D canvas the game does not start and says why in one line", async () => {
   const options = { tools: { noCanvas2d: true }, until: "failed" };
-  await withGame(shared.browser, shared.server.url, options, async ({ page }) => {
-    const status = (await page.locator("#status").innerText()).trim();
+  await withGame(shared.browser, shared.server.url, options, async (page) => {
+    const status = (await page.text("#status")).trim();
     assert.ok(status.length > 0, "the page says something");
     assert.doesNotMatch(status, /\n/);
     assert.match(status, /canvas/i);
@@ -100,9 +102,11 @@ test("without a 2D canvas the game does not start and says why in one line", asy
 
 test("after one visit a reload works offline: the game still runs, font and voices too", async () => {
   await serving(undefined, async (server) => {
-    await withGame(shared.browser, server.url, {}, async ({ page, warnings }) => {
+    await withGame(shared.browser, server.url, {}, async (page) => {
       // The service worker has kept the site once it controls the page.
-      await page.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 30_000 });
+      await page.waitFor(() => Boolean(navigator.serviceWorker?.controller), null, {
+        what: "the service worker to control the page",
+      });
       await server.stop();
       await assert.rejects(fetch(server.url), "the server is gone");
       await page.reload();
@@ -111,10 +115,17 @@ test("after one visit a reload works offline: the game still runs, font and voic
       await jump(page);
       assert.deepEqual(await played(page), ["charge", "flight"]);
       assert.deepEqual(
-        warnings.filter((line) => /font/i.test(line)),
+        (await page.warnings()).filter((line) => /font/i.test(line)),
         [],
         "the font came from the kept site",
       );
     });
+  });
+});
+
+test("a game that never draws fails to open, saying how long it waited for a frame", async () => {
+  const options = { tools: { noDrawing: true }, firstFrameWithin: 3 };
+  await assert.rejects(openGame(shared.browser, shared.server.url, options), {
+    message: "no frame drawn within 3 s after the kit opened",
   });
 });

@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { launchBrowser, withGame } from "./lib/browser.js";
+import { cannot, launchBrowser, withGame } from "./lib/browser.js";
 import { inkOf, waitForScene } from "./lib/game.js";
 import { requireSite, serveSite } from "./lib/site.js";
 
@@ -70,26 +70,23 @@ function placeFrames(seen, expected, geometry) {
 }
 
 const displays = [
-  { name: "a display of 60 frames a second", args: [], tools: {} },
-  {
-    name: "a fast display",
-    args: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
-    tools: { fastDisplay: true },
-    fast: true,
-  },
+  { name: "a display of 60 frames a second", fast: false },
+  { name: "a fast display", fast: true },
 ];
 
 for (const display of displays) {
-  test(`the title scrolls 4 px a frame and wraps, at 60 frames a second, on ${display.name}`, async () => {
+  const name = `the title scrolls 4 px a frame and wraps, at 60 frames a second, on ${display.name}`;
+  test(name, { skip: display.fast && cannot("fastDisplay") }, async () => {
     requireSite();
     const server = await serveSite();
-    const browser = await launchBrowser(display.args);
+    const browser = await launchBrowser({ fastDisplay: display.fast });
     try {
-      const options = { context: { viewport: VIEWPORT }, tools: { ...display.tools, probeFromStart: true } };
-      await withGame(browser, server.url, options, async ({ page }) => {
+      const options = { viewport: VIEWPORT, tools: { fastDisplay: display.fast, probeFromStart: true } };
+      await withGame(browser, server.url, options, async (page) => {
         await waitForScene(page, "title");
-        await page.waitForFunction((count) => window.__quimblerooTest.frames.length >= count, FRAMES_WATCHED, {
+        await page.waitFor((count) => window.__quimblerooTest.frames.length >= count, FRAMES_WATCHED, {
           timeout: 60_000,
+          what: `${FRAMES_WATCHED} title frames`,
         });
         const { frames, rafCount } = await page.evaluate(() => window.__quimblerooTest.stopProbe());
         const title = frames.filter((frame) => frame.runs.length > 0);

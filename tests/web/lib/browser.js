@@ -1,80 +1,100 @@
-// Debian's Chromium, driven headless by playwright-core, and the game's page
-// opened in it with the test's instrumentation in place.
+// The browser the tests run in, and the game's page opened in it with the
+// test's instrumentation in place. QUIMBLEROO_BROWSER names the engine:
+// chromium (the default), firefox or webkit; each has its driver in
+// engines/, behind the calls engines/page.js lists. The tests see only these.
 
-import { accessSync, constants } from "node:fs";
-import { delimiter, join } from "node:path";
 import assert from "node:assert/strict";
 import { after, before } from "node:test";
-import { chromium } from "playwright-core";
-import { pageTools } from "./page-tools.js";
+import { WaitTimeout } from "./engines/page.js";
 import { requireSite, serveSite } from "./site.js";
 
-// The machine's network is closed: nothing that phones home.
-const quietArgs = [
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  "--no-first-run",
-  "--disable-quic",
-];
+const engines = ["chromium", "firefox", "webkit"];
+export const engineName = process.env.QUIMBLEROO_BROWSER || "chromium";
+if (!engines.includes(engineName)) {
+  throw new Error(`QUIMBLEROO_BROWSER=${engineName}: the engines are ${engines.join(", ")}`);
+}
+const engine = await import(`./engines/${engineName}.js`);
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  const names = ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"];
-  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of names) {
-      const candidate = join(dir, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
+// Why this engine's automation cannot do `feature` (touch, fastDisplay), or
+// false where it can: for a test's { skip }.
+export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${engine.limits[feature]}` : false);
+
+// Faults of the site that show in one engine only, each one reported to be
+// mended in the site. A test that meets one runs there as a todo: it is
+// still run and its failure shown, but does not fail the suite.
+const siteFaults = {
+  firefox: {
+    twoFingersAtOnce:
+      "the kit prevents the default of a finger's pointerdown, and Firefox then sends no pointerdown " +
+      "for another finger that came down in the same touch event: two fingers landing together are one",
+  },
+};
+export const knownFault = (name) => (siteFaults[engineName]?.[name] ? `${engineName}: ${siteFaults[engineName][name]}` : false);
+
+// { fastDisplay: true } asks for animation frames as fast as the machine makes them.
+export const launchBrowser = (options = {}) => engine.launch(options);
+
+const DEFAULT_VIEWPORT = { width: 1366, height: 300 };
+// Generous: a loaded two-core machine is slow, not wrong.
+const RUNNING_WITHIN_MS = 30_000;
+const FIRST_FRAME_WITHIN_S = 15;
+
+// A page of its own (its own cache, storage and service worker), at `url`.
+// Options: viewport { width, height } in CSS pixels, scale (device pixels to
+// the CSS pixel), touch (a touch screen), mobile (laid out as a phone's
+// browser does), tools (handed to the page's instrumentation, page-tools.js).
+export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, ...options } = {}) {
+  const page = await browser.newPage({ viewport, ...options });
+  try {
+    await page.goto(url);
+  } catch (error) {
+    await page.close();
+    throw error;
   }
-  throw new Error("no Chromium on PATH (scripts/deps.sh web-test installs it; or set CHROMIUM)");
+  return page;
 }
 
-export function launchBrowser(extraArgs = []) {
-  return chromium.launch({ executablePath: findChromium(), args: [...quietArgs, ...extraArgs] });
-}
-
-// Opens the game in a fresh context (its own cache, storage and service
-// worker). Uncaught page errors are collected in `errors`; `tools` is handed
-// to the page's instrumentation (see page-tools.js).
-export async function openGame(browser, url, { context: contextOptions = {}, tools = {}, until = "running" } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 300 }, ...contextOptions });
-  await context.addInitScript(pageTools, tools);
-  const page = await context.newPage();
-  const errors = [];
-  const warnings = [];
-  page.on("pageerror", (error) => errors.push(error));
-  page.on("console", (message) => {
-    // The tests' own readback draws Chromium's advice on getImageData.
-    if (message.text().includes("willReadFrequently")) return;
-    if (message.type() === "warning" || message.type() === "error") warnings.push(message.text());
-  });
-  await page.goto(url);
-  if (until) await waitForGameState(page, until);
-  return { context, page, errors, warnings };
-}
-
-export async function waitForGameState(page, state, timeout = 30_000) {
-  await page.waitForFunction((wanted) => document.documentElement.dataset.game === wanted, state, {
-    polling: 50,
+export function waitForGameState(page, state, timeout = RUNNING_WITHIN_MS) {
+  return page.waitFor((wanted) => document.documentElement.dataset.game === wanted, state, {
     timeout,
+    what: `data-game "${state}"`,
   });
 }
 
-// Runs `body` on a freshly opened game and closes its context afterwards.
+// Once the kit has opened, the game draws its first frame at once; a game
+// that never does is a fault of its own, not a slow machine.
+async function waitForFirstFrame(page, seconds) {
+  try {
+    await page.waitFor(() => window.__quimblerooTest.drawn(), null, { timeout: seconds * 1000 });
+  } catch (error) {
+    if (!(error instanceof WaitTimeout)) throw error;
+    throw new Error(`no frame drawn within ${seconds} s after the kit opened`);
+  }
+}
+
+// Opens the game and waits until its data-game says `until` ("running",
+// and then its first frame too, unless told otherwise).
+export async function openGame(browser, url, { until = "running", firstFrameWithin = FIRST_FRAME_WITHIN_S, ...options } = {}) {
+  const page = await openPage(browser, url, options);
+  try {
+    if (until) await waitForGameState(page, until);
+    if (until === "running") await waitForFirstFrame(page, firstFrameWithin);
+  } catch (error) {
+    await page.close();
+    throw error;
+  }
+  return page;
+}
+
+// Runs `body` on a freshly opened game and closes its page afterwards.
 // Whatever the test does, the page must throw no uncaught error.
 export async function withGame(browser, url, options, body) {
-  const game = await openGame(browser, url, options);
+  const page = await openGame(browser, url, options);
   try {
-    await body(game);
-    assert.deepEqual(game.errors.map(String), [], "uncaught errors in the page");
+    await body(page);
+    assert.deepEqual(await page.errors(), [], "uncaught errors in the page");
   } finally {
-    await game.context.close();
+    await page.close();
   }
 }
 

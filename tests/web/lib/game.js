@@ -16,26 +16,26 @@ export const played = async (page) =>
 
 // Waits until what the canvas shows passes `test`, run in the page on
 // tools.look() with `arg`; returns that look.
-export async function waitForLook(page, test, arg, timeout = WAIT_MS) {
-  const source = `(${test})`;
-  const handle = await page.waitForFunction(
+export function waitForLook(page, test, arg, { timeout = WAIT_MS, what = String(test) } = {}) {
+  return page.waitFor(
     ({ source, arg }) => {
       const seen = window.__quimblerooTest.look();
-      return (0, eval)(source)(seen, arg) ? seen : false;
+      return (0, eval)(`(${source})`)(seen, arg) ? seen : false;
     },
-    { source, arg },
-    { polling: 30, timeout },
+    { source: String(test), arg },
+    { timeout, what },
   );
-  return handle.jsonValue();
 }
 
 export const waitForScene = (page, ...scenes) =>
-  waitForLook(page, (seen, wanted) => wanted.includes(seen.scene), scenes);
+  waitForLook(page, (seen, wanted) => wanted.includes(seen.scene), scenes, { what: `the scene ${scenes.join(" or ")}` });
 
 // Waits until the charge figure is at least as red as a green of `green`,
 // that is, until the charge has lasted 256 - green frames.
 export const waitForRedness = (page, green) =>
-  waitForLook(page, (seen, wanted) => seen.scene === "charge" && seen.figure.green <= wanted, green);
+  waitForLook(page, (seen, wanted) => seen.scene === "charge" && seen.figure.green <= wanted, green, {
+    what: `a charge figure of green ${green} or less`,
+  });
 
 export const inkOf = (page, text) => page.evaluate((t) => window.__quimblerooTest.inkOf(t), text);
 
@@ -43,22 +43,20 @@ export const inkOf = (page, text) => page.evaluate((t) => window.__quimblerooTes
 // display's time, however slow the machine.
 export async function waitForAnimationFrames(page, count) {
   const start = await page.evaluate(() => window.__quimblerooTest.animationFrame);
-  await page.waitForFunction((end) => window.__quimblerooTest.animationFrame >= end, start + count, {
-    polling: 30,
+  await page.waitFor((end) => window.__quimblerooTest.animationFrame >= end, start + count, {
     timeout: WAIT_MS,
+    what: `${count} animation frames`,
   });
 }
 
-export async function waitForVoicesDecoded(page, count) {
-  await page.waitForFunction((wanted) => window.__quimblerooTest.decoded.ok >= wanted, count, {
-    polling: 30,
+export function waitForVoicesDecoded(page, count) {
+  return page.waitFor((wanted) => window.__quimblerooTest.decoded.ok >= wanted, count, {
     timeout: WAIT_MS,
+    what: `${count} voices decoded`,
   });
 }
 
-export async function canvasBox(page) {
-  return page.locator("#screen").boundingBox();
-}
+export const canvasBox = (page) => page.box("#screen");
 
 // A point inside the canvas, away from its edges.
 export async function canvasPoint(page, dx = 200, dy = 50) {
@@ -68,7 +66,9 @@ export async function canvasPoint(page, dx = 200, dy = 50) {
 
 export async function clickCanvas(page) {
   const { x, y } = await canvasPoint(page);
-  await page.mouse.click(x, y);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.up();
 }
 
 export async function leaveTitle(page) {
@@ -93,20 +93,6 @@ export function targetOfLastGreen(green) {
   return { frames, target: 3 * frames - 86 };
 }
 
-// --- Chrome DevTools Protocol: what Playwright has no call for.
-export async function devtools(page) {
-  return page.context().newCDPSession(page);
-}
-
-// Touches on the page, through the touch device Playwright emulates
-// (a context with hasTouch). `points` are all contacts down after the event.
-export async function touch(session, type, points) {
-  await session.send("Input.dispatchTouchEvent", {
-    type,
-    touchPoints: points.map(({ x, y }, id) => ({ x, y, id, radiusX: 2, radiusY: 2, force: 1 })),
-  });
-}
-
 // The game's two buttons as a mouse gives them, and as fingers do (one
 // finger is the left button, a second one at the same time the right).
 export function mouseButtons(page) {
@@ -117,20 +103,19 @@ export function mouseButtons(page) {
       await page.mouse.down();
     },
     releaseLeft: () => page.mouse.up(),
-    pressRight: () => page.mouse.down({ button: "right" }),
-    releaseRight: () => page.mouse.up({ button: "right" }),
+    pressRight: () => page.mouse.down("right"),
+    releaseRight: () => page.mouse.up("right"),
   };
 }
 
 export async function fingers(page) {
-  const session = await devtools(page);
   const first = await canvasPoint(page, 200);
   const second = await canvasPoint(page, 300);
   return {
-    pressLeft: () => touch(session, "touchStart", [first]),
-    releaseLeft: () => touch(session, "touchEnd", []),
-    pressRight: () => touch(session, "touchStart", [first, second]),
-    releaseRight: () => touch(session, "touchEnd", []),
+    pressLeft: () => page.touch([first]),
+    releaseLeft: () => page.touch([]),
+    pressRight: () => page.touch([first, second]),
+    releaseRight: () => page.touch([]),
   };
 }
 

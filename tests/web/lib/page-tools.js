@@ -1,22 +1,45 @@
-// The tests' instrumentation inside the page, installed as an init script
-// before the site's own scripts run. Playwright sends the function's source,
-// so it must not refer to anything outside itself. It records what is
-// played, reads back the canvas and sums up what it shows, and can take the
-// 2D canvas or Web Audio away or make the display deliver animation frames as fast as it
-// can. None of this is part of the site.
+// The tests' instrumentation inside the page, installed before the site's
+// own scripts run: as an init script where the driver has them, else written
+// into the page by the tests' server (site.js). Either way the function's
+// source is sent, so it must not refer to anything outside itself. It records
+// what is played, what the page complains of and where the pointer is, reads
+// back the canvas and sums up what it shows, and can take the 2D canvas or Web
+// Audio away, keep the game from drawing, or make the display deliver
+// animation frames as fast as it can. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
-export function pageTools({ noCanvas2d = false, noWebAudio = false, fastDisplay = false, probeFromStart = false } = {}) {
-  if (window !== window.top) return;
+export function pageTools({
+  noCanvas2d = false,
+  noWebAudio = false,
+  noDrawing = false,
+  fastDisplay = false,
+  probeFromStart = false,
+} = {}) {
+  if (window !== window.top || window.__quimblerooTest) return;
   const tools = (window.__quimblerooTest = {
     played: [],
     decoded: { ok: 0, failed: 0 },
     audioContexts: [],
     pointerEvents: [],
+    pointer: null,
+    errors: [],
+    warnings: [],
     animationFrame: 0,
     frames: [],
     rafCount: 0,
   });
+
+  // --- What the page complains of, for a driver that does not report it:
+  // uncaught errors and the page's own console warnings and errors.
+  addEventListener("error", (event) => tools.errors.push(String(event.error ?? event.message)));
+  addEventListener("unhandledrejection", (event) => tools.errors.push(String(event.reason)));
+  for (const level of ["warn", "error"]) {
+    const original = console[level];
+    console[level] = (...args) => {
+      tools.warnings.push(args.map(String).join(" "));
+      return original.apply(console, args);
+    };
+  }
 
   // --- Animation frames, counted, so that input can be placed between them.
   const countFrames = () => {
@@ -27,6 +50,11 @@ export function pageTools({ noCanvas2d = false, noWebAudio = false, fastDisplay 
   for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
     const record = (event) => tools.pointerEvents.push({ type, frame: tools.animationFrame, kind: event.pointerType });
     addEventListener(type, record, true);
+  }
+  // Where the page last saw the pointer, so that a driver moving it from
+  // outside the browser can tell that the page has seen the move.
+  for (const type of ["pointermove", "pointerdown"]) {
+    addEventListener(type, (event) => (tools.pointer = { x: event.clientX, y: event.clientY }), true);
   }
 
   // --- Sound: every play of a buffer, with the buffer's length in seconds.
@@ -68,6 +96,16 @@ export function pageTools({ noCanvas2d = false, noWebAudio = false, fastDisplay 
     HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
       return type === "2d" ? null : getContext.call(this, type, ...rest);
     };
+  }
+
+  // A game that never draws: the screen's canvas takes no ink.
+  if (noDrawing) {
+    for (const name of ["fillRect", "fillText", "stroke"]) {
+      const draw = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...args) {
+        if (this.canvas.id !== "screen") return draw.apply(this, args);
+      };
+    }
   }
 
   // A headless display only makes frames when something changed; a speck
@@ -179,6 +217,14 @@ export function pageTools({ noCanvas2d = false, noWebAudio = false, fastDisplay 
     else if (shown.minX <= 3) scene = shown.width < 70 ? "ready" : "charge";
     else scene = shown.width < 80 ? "landed" : "flight";
     return { scene, figure: shown, ruler, ticks, readout, clickStart, width: img.width, scale: img.scale };
+  };
+
+  // Whether the game has drawn anything yet: any ink on the canvas.
+  tools.drawn = () => {
+    if (!ready()) return false;
+    const { data } = image();
+    for (let i = 0; i < data.length; i += 4) if (data[i] > INK || data[i + 1] > INK || data[i + 2] > INK) return true;
+    return false;
   };
 
   // Device pixels [x, x + width) x [y, y + height) as RGB triples.

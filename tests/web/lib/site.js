@@ -1,5 +1,8 @@
 // The built site, served over HTTP on 127.0.0.1 for one test file at a time.
 // Each server gets a port from the OS, so test files can run side by side.
+// For a browser whose driver cannot run a script in a page before the page's
+// own (WebKit's, over plain WebDriver), the server writes the tests'
+// instrumentation into every HTML page asked for with the cookie below.
 
 import { createServer } from "node:http";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -7,6 +10,7 @@ import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { pageTools } from "./page-tools.js";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
 // QUIMBLEROO_WEB_SITE points the tests at another build of the site.
@@ -22,6 +26,22 @@ const mimeTypes = {
   ".webmanifest": "application/manifest+json",
   ".json": "application/json",
 };
+
+// The cookie's value is the instrumentation's options, as URI-encoded JSON.
+export const TOOLS_COOKIE = "quimbleroo-tools";
+
+// The page tools as the first script of an HTML page, when the request asks.
+function withTools(body, request) {
+  const cookies = (request.headers.cookie ?? "").split(/;\s*/);
+  const cookie = cookies.find((entry) => entry.startsWith(`${TOOLS_COOKIE}=`));
+  if (!cookie) return body;
+  // Parsed and written again, so that the options are JSON and nothing else.
+  const options = JSON.stringify(JSON.parse(decodeURIComponent(cookie.slice(TOOLS_COOKIE.length + 1))));
+  const script = `<script>(${pageTools})(${options.replaceAll("<", "\\u003c")});</script>`;
+  const html = body.toString();
+  const doctype = /^\s*<!doctype[^>]*>/i.exec(html)?.[0] ?? "";
+  return doctype + script + html.slice(doctype.length);
+}
 
 export function requireSite() {
   if (!existsSync(join(siteDir, "index.html"))) {
@@ -41,7 +61,8 @@ export async function serveSite(root = siteDir) {
       return;
     }
     try {
-      const body = await readFile(file);
+      const contents = await readFile(file);
+      const body = extname(file) === ".html" ? withTools(contents, request) : contents;
       response.writeHead(200, {
         "content-type": mimeTypes[extname(file)] ?? "application/octet-stream",
         "cache-control": "no-store",

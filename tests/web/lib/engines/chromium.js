@@ -1,0 +1,145 @@
+// Debian's Chromium, headless, driven by playwright-core; input goes in
+// through the DevTools protocol, which Playwright lets through as it is.
+
+import { chromium } from "playwright-core";
+import { pageTools } from "../page-tools.js";
+import { findProgram } from "../programs.js";
+import { TabPage } from "./page.js";
+
+// The machine's network is closed: nothing that phones home.
+const quietArgs = [
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--disable-quic",
+];
+// Animation frames as fast as the machine makes them, not at the display's 60.
+const fastDisplayArgs = ["--disable-frame-rate-limit", "--disable-gpu-vsync"];
+
+// Chromium can do all that the tests ask.
+export const limits = {};
+
+const BUTTON_BITS = { left: 1, right: 2 };
+
+// The mouse, with its buttons kept here: a release the page could not see
+// (the page was away) is left out, and the next move tells the page.
+class Mouse {
+  constructor(session) {
+    this.session = session;
+    this.at = { x: 0, y: 0 };
+    this.buttons = 0;
+    this.away = false;
+    this.missedRelease = false;
+  }
+
+  event(type, button = "none", at = this.at) {
+    return this.session.send("Input.dispatchMouseEvent", {
+      type,
+      button,
+      buttons: this.buttons,
+      clickCount: button === "none" ? 0 : 1,
+      ...at,
+    });
+  }
+
+  move(x, y) {
+    this.at = { x, y };
+    return this.event("mouseMoved");
+  }
+
+  down(button = "left") {
+    this.buttons |= BUTTON_BITS[button];
+    return this.event("mousePressed", button);
+  }
+
+  // Input sent to a page in the background brings it the focus, so a
+  // release while away is played as a browser sees one it missed.
+  up(button = "left") {
+    this.buttons &= ~BUTTON_BITS[button];
+    if (this.away) {
+      this.missedRelease = true;
+      return undefined;
+    }
+    return this.event("mouseReleased", button);
+  }
+
+  // Down and up sent together, so that both land inside one animation frame.
+  click(at) {
+    this.at = at;
+    this.buttons |= BUTTON_BITS.left;
+    const down = this.event("mousePressed", "left");
+    this.buttons &= ~BUTTON_BITS.left;
+    return Promise.all([down, this.event("mouseReleased", "left")]);
+  }
+
+  async cameBack() {
+    this.away = false;
+    if (this.missedRelease) await this.move(this.at.x, this.at.y);
+    this.missedRelease = false;
+  }
+}
+
+class ChromiumPage extends TabPage {
+  constructor(context, page, session) {
+    super(context, page);
+    this.session = session;
+    this.mouse = new Mouse(session);
+    this.fingers = 0;
+  }
+
+  click(at) {
+    return this.mouse.click(at);
+  }
+
+  // Through the touch screen Playwright emulates (a page opened with touch).
+  touch(points) {
+    const type = points.length > this.fingers ? "touchStart" : points.length < this.fingers ? "touchEnd" : "touchMove";
+    this.fingers = points.length;
+    return this.session.send("Input.dispatchTouchEvent", {
+      type,
+      touchPoints: points.map(({ x, y }, id) => ({ x, y, id, radiusX: 2, radiusY: 2, force: 1 })),
+    });
+  }
+
+  tap(at) {
+    return Promise.all([this.touch([at]), this.touch([])]);
+  }
+
+  // Another tab in front takes the focus (the page is not hidden).
+  async focusElsewhere() {
+    await super.focusElsewhere();
+    this.mouse.away = true;
+  }
+
+  cameBack() {
+    return this.mouse.cameBack();
+  }
+}
+
+export async function launch({ fastDisplay = false } = {}) {
+  const executablePath = findProgram({
+    override: "CHROMIUM",
+    names: ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"],
+    hint: "scripts/deps.sh web-test installs it",
+  });
+  const browser = await chromium.launch({
+    executablePath,
+    args: [...quietArgs, ...(fastDisplay ? fastDisplayArgs : [])],
+  });
+  return {
+    version: () => `Chromium ${browser.version()}`,
+    async newPage({ viewport, scale = 1, touch = false, mobile = false, tools = {} }) {
+      const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
+      await context.addInitScript(pageTools, tools);
+      const page = await context.newPage();
+      // Playwright tells every page it has the focus; these get it as a
+      // browser window does, and can lose it to another.
+      const session = await context.newCDPSession(page);
+      await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+      await page.bringToFront();
+      return new ChromiumPage(context, page, session);
+    },
+    close: () => browser.close(),
+  };
+}
