@@ -91,10 +91,7 @@ describe("after a landing the figure comes back for another jump", () => {
     test(name, { skip: options.touch && cannot("touch"), todo: fault && knownFault(fault) }, async () => {
       await withGame(shared.browser, shared.server.url, options, async (page) => {
         const buttons = await makeButtons(page);
-        await waitForScene(page, "title");
-        await buttons.pressLeft();
-        await buttons.releaseLeft();
-        await waitForScene(page, "ready");
+        await leaveTitle(page, buttons);
 
         await chargeFor(page, buttons, 40);
         await waitForScene(page, "landed");

@@ -112,8 +112,15 @@ for (const display of displays) {
         const seconds = (title.at(-1).time - title[0].time) / 1000;
         const perSecond = (places.at(-1) - places[0]) / seconds;
         assert.ok(perSecond <= 61, `${perSecond.toFixed(1)} frames a second`);
-        // A busy machine may drop frames, but not half of them.
-        assert.ok(perSecond >= 30, `${perSecond.toFixed(1)} frames a second`);
+        // A busy machine may drop frames, but not half of those the page had
+        // the animation frames for: 60 a second, or fewer where the machine
+        // is so busy that the browser makes fewer animation frames than that.
+        const animationFrames = rafCount / ((frames.at(-1).time - frames[0].time) / 1000);
+        const offered = Math.min(60, animationFrames);
+        assert.ok(
+          perSecond >= offered / 2,
+          `${perSecond.toFixed(1)} frames a second, of ${animationFrames.toFixed(1)} animation frames`,
+        );
         // No frame ahead of its tick: between any two frames seen, no more
         // frames than 60 a second allow. A frame late by a little is followed
         // by one on time, so two may come close together; and the probe sees
@@ -130,7 +137,6 @@ for (const display of displays) {
         // above. A loaded two-core machine makes about 90 of the several
         // hundred it makes when idle, which is still plenty.
         if (display.fast) {
-          const animationFrames = rafCount / ((frames.at(-1).time - frames[0].time) / 1000);
           assert.ok(animationFrames >= 75, `the display made only ${animationFrames.toFixed(0)} frames a second`);
         }
       });

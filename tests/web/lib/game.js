@@ -1,6 +1,8 @@
 // Playing the game through the page as a player does, and reading back what
 // the page shows, on top of the instrumentation of page-tools.js.
 
+import { WaitTimeout } from "./engines/page.js";
+
 const WAIT_MS = 30_000; // generous: a loaded two-core machine is slow, not wrong
 
 // The voices, told apart by their length.
@@ -16,15 +18,27 @@ export const played = async (page) =>
 
 // Waits until what the canvas shows passes `test`, run in the page on
 // tools.look() with `arg`; returns that look.
-export function waitForLook(page, test, arg, { timeout = WAIT_MS, what = String(test) } = {}) {
-  return page.waitFor(
-    ({ source, arg }) => {
-      const seen = window.__quimblerooTest.look();
-      return (0, eval)(`(${source})`)(seen, arg) ? seen : false;
-    },
-    { source: String(test), arg },
-    { timeout, what },
-  );
+// A wait that runs out says what the page showed and whether it was in use.
+export async function waitForLook(page, test, arg, { timeout = WAIT_MS, what = String(test) } = {}) {
+  try {
+    return await page.waitFor(
+      ({ source, arg }) => {
+        const seen = window.__quimblerooTest.look();
+        return (0, eval)(`(${source})`)(seen, arg) ? seen : false;
+      },
+      { source: String(test), arg },
+      { timeout, what },
+    );
+  } catch (error) {
+    if (!(error instanceof WaitTimeout)) throw error;
+    const state = await page.evaluate(() => {
+      const tools = window.__quimblerooTest;
+      const { scene, figure } = tools.look();
+      return { scene, green: figure?.green, focus: document.hasFocus(), hidden: document.hidden, input: tools.pointerEvents.slice(-4) };
+    });
+    error.message += `; the page shows ${JSON.stringify(state)}`;
+    throw error;
+  }
 }
 
 export const waitForScene = (page, ...scenes) =>
@@ -64,16 +78,34 @@ export async function canvasPoint(page, dx = 200, dy = 50) {
   return { x: box.x + Math.min(dx, box.width / 2), y: box.y + dy };
 }
 
-export async function clickCanvas(page) {
-  const { x, y } = await canvasPoint(page);
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.up();
+const pointerEventCount = (page) => page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
+
+// Waits until the page has seen `count` pointer events and the game has
+// begun a frame since the last: the game has taken it. A release and the
+// next press that come inside one frame are no release at all to the game,
+// and on a loaded machine a driver's release can come late.
+export function waitForInputTaken(page, count) {
+  return page.waitFor(
+    (wanted) => {
+      const { pointerEvents, framesDrawn } = window.__quimblerooTest;
+      return pointerEvents.length >= wanted && framesDrawn > pointerEvents[wanted - 1].drawn;
+    },
+    count,
+    { what: `the game to take pointer event ${count}` },
+  );
 }
 
-export async function leaveTitle(page) {
+// A press and a release of the left button, as the game takes them.
+async function pressAndRelease(page, buttons) {
+  const before = await pointerEventCount(page);
+  await buttons.pressLeft();
+  await buttons.releaseLeft();
+  await waitForInputTaken(page, before + 2);
+}
+
+export async function leaveTitle(page, buttons = mouseButtons(page)) {
   await waitForScene(page, "title");
-  await clickCanvas(page);
+  await pressAndRelease(page, buttons);
   return waitForScene(page, "ready");
 }
 

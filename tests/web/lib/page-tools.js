@@ -25,6 +25,7 @@ export function pageTools({
     errors: [],
     warnings: [],
     animationFrame: 0,
+    framesDrawn: 0,
     frames: [],
     rafCount: 0,
   });
@@ -48,7 +49,8 @@ export function pageTools({
   };
   requestAnimationFrame(countFrames);
   for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
-    const record = (event) => tools.pointerEvents.push({ type, frame: tools.animationFrame, kind: event.pointerType });
+    const record = (event) =>
+      tools.pointerEvents.push({ type, frame: tools.animationFrame, drawn: tools.framesDrawn, kind: event.pointerType });
     addEventListener(type, record, true);
   }
   // Where the page last saw the pointer, so that a driver moving it from
@@ -107,6 +109,14 @@ export function pageTools({
       };
     }
   }
+
+  // Game frames drawn: the kit clears the whole canvas to begin each one.
+  const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+  CanvasRenderingContext2D.prototype.fillRect = function (x, y, width, height) {
+    const { canvas } = this;
+    if (canvas.id === "screen" && !x && !y && width === canvas.width && height === canvas.height) tools.framesDrawn++;
+    return fillRect.apply(this, arguments);
+  };
 
   // A headless display only makes frames when something changed; a speck
   // that changes on every animation frame keeps it making them, as fast as
@@ -170,17 +180,21 @@ export function pageTools({
   }
 
   // The colour of ink over black is the colour times its coverage, so
-  // 255 * green / red is the green of the colour drawn (255 for white).
+  // 255 * green / red is the green of the colour drawn (255 for white). It is
+  // read where the ink covers its pixels most: engines round partly covered
+  // ones differently (WebKit's a little low), fully covered ones not at all.
   function greenOfInk(img, top, bottom) {
-    const greens = [];
+    const inked = [];
     const yEnd = Math.min(img.y0 + img.rows, Math.ceil(bottom * img.scale));
     for (let y = Math.floor(top * img.scale); y < yEnd; y++) {
       const row = (y - img.y0) * img.deviceWidth * 4;
       for (let x = 0; x < img.deviceWidth; x++) {
         const i = row + x * 4;
-        if (img.data[i] >= 160) greens.push(Math.round((255 * img.data[i + 1]) / img.data[i]));
+        if (img.data[i] >= 160) inked.push([img.data[i], img.data[i + 1]]);
       }
     }
+    const fullest = inked.reduce((most, [red]) => Math.max(most, red), 0);
+    const greens = inked.filter(([red]) => red === fullest).map(([red, green]) => Math.round((255 * green) / red));
     greens.sort((a, b) => a - b);
     return greens.length ? greens[greens.length >> 1] : null;
   }

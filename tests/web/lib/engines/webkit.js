@@ -203,9 +203,17 @@ export async function launch() {
   let version = "WebKitGTK";
 
   // GTK takes the display's scale from the environment, so each browser is
-  // started through env(1) with its own.
+  // started through env(1) with its own. Xvfb has no GPU: a canvas drawn
+  // through GL is drawn by Mesa in software and read back whenever the page
+  // tools look at it, which halves the animation frames; so it is not.
   async function startSession(scale) {
-    const args = [`GDK_SCALE=${scale}`, miniBrowser, "--automation", "--javascript-can-open-windows-automatically=true"];
+    const args = [
+      `GDK_SCALE=${scale}`,
+      miniBrowser,
+      "--automation",
+      "--javascript-can-open-windows-automatically=true",
+      "--enable-2d-canvas-acceleration=false",
+    ];
     const { sessionId, capabilities } = await command(url, "POST", "/session", {
       capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: "/usr/bin/env", args } } },
     });
