@@ -7,7 +7,8 @@
 // It has no script that runs before a page's own, so the tests' server
 // writes the page tools into the page (site.js, asked by a cookie). One
 // session at a time: each page opened is a browser of its own, with its own
-// storage, as a fresh context is in the other engines.
+// storage, as a fresh context is in the other engines, and the page is in a
+// window of the viewport's size, without a toolbar, at the screen's corner.
 
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -19,8 +20,8 @@ import { START_MS, startProcess, startSoundServer, startXvfb, stopProcess } from
 export const limits = {
   touch: "WebKitWebDriver sends a touch action as a mouse press, and Xvfb has no touch screen",
   fastDisplay:
-    "WebKitGTK makes animation frames on GTK's frame clock, 60 a second under Xvfb " +
-    "(with or without PreferPageRenderingUpdatesNear60FPS and compositing)",
+    "WebKitGTK makes animation frames at the display's refresh rate, 60 Hz under Xvfb; turning off " +
+    "PreferPageRenderingUpdatesNear60FPS, AcceleratedCompositing or compositing itself leaves it at 60",
 };
 
 // Big enough for a phone's screen at three device pixels to the CSS pixel.
@@ -96,6 +97,7 @@ class WebKitPage extends EnginePage {
     const value = encodeURIComponent(JSON.stringify(this.tools));
     await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/" } });
     await this.session("POST", "/url", { url });
+    // Where the viewport's corner is on the screen, in CSS pixels.
     this.origin = await this.evaluate(() => [screenX + outerWidth - innerWidth, screenY + outerHeight - innerHeight]);
   }
 
