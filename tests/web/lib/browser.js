@@ -6,10 +6,10 @@
 import assert from "node:assert/strict";
 import { after, before } from "node:test";
 import { WaitTimeout } from "./engines/page.js";
-import { requireSite, serveSite } from "./site.js";
+import { copySite, requireSite, serveSite } from "./site.js";
 
 const engines = ["chromium", "firefox", "webkit"];
-export const engineName = process.env.QUIMBLEROO_BROWSER || "chromium";
+const engineName = process.env.QUIMBLEROO_BROWSER || "chromium";
 if (!engines.includes(engineName)) {
   throw new Error(`QUIMBLEROO_BROWSER=${engineName}: the engines are ${engines.join(", ")}`);
 }
@@ -100,16 +100,20 @@ export async function withGame(browser, url, options, body) {
 
 // The site served and a browser launched for all the tests of a file:
 // `shared.server` and `shared.browser` are there once the tests run.
-export function serveAndLaunch() {
+// `files` (path -> contents) are served beside the site's own.
+export function serveAndLaunch({ files = null } = {}) {
   const shared = {};
+  let copy = null;
   before(async () => {
     requireSite();
-    shared.server = await serveSite();
+    copy = files && (await copySite(files));
+    shared.server = await serveSite(copy?.dir);
     shared.browser = await launchBrowser();
   });
   after(async () => {
     await shared.browser?.close();
     await shared.server?.stop();
+    await copy?.remove();
   });
   return shared;
 }

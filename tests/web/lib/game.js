@@ -84,7 +84,7 @@ const pointerEventCount = (page) => page.evaluate(() => window.__quimblerooTest.
 // begun a frame since the last: the game has taken it. A release and the
 // next press that come inside one frame are no release at all to the game,
 // and on a loaded machine a driver's release can come late.
-export function waitForInputTaken(page, count) {
+function waitForInputTaken(page, count) {
   return page.waitFor(
     (wanted) => {
       const { pointerEvents, framesDrawn } = window.__quimblerooTest;
@@ -126,11 +126,13 @@ export function targetOfLastGreen(green) {
 }
 
 // The game's two buttons as a mouse gives them, and as fingers do (one
-// finger is the left button, a second one at the same time the right).
-export function mouseButtons(page) {
+// finger is the left button, a second one at the same time the right),
+// pressed inside the canvas unless told where: the mouse's at place(page),
+// the fingers at the points `first` and `second`.
+export function mouseButtons(page, place = canvasPoint) {
   return {
     async pressLeft() {
-      const { x, y } = await canvasPoint(page);
+      const { x, y } = await place(page);
       await page.mouse.move(x, y);
       await page.mouse.down();
     },
@@ -140,9 +142,9 @@ export function mouseButtons(page) {
   };
 }
 
-export async function fingers(page) {
-  const first = await canvasPoint(page, 200);
-  const second = await canvasPoint(page, 300);
+export async function fingers(page, first = null, second = null) {
+  first ??= await canvasPoint(page, 200);
+  second ??= await canvasPoint(page, 300);
   return {
     pressLeft: () => page.touch([first]),
     releaseLeft: () => page.touch([]),

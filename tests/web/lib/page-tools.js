@@ -4,8 +4,9 @@
 // source is sent, so it must not refer to anything outside itself. It records
 // what is played, what the page complains of and where the pointer is, reads
 // back the canvas and sums up what it shows, and can take the 2D canvas or Web
-// Audio away, keep the game from drawing, or make the display deliver
-// animation frames as fast as it can. None of this is part of the site.
+// Audio away, keep the game from drawing, make the display deliver
+// animation frames as fast as it can, or hold sound to the strictest rule a
+// browser has for starting it. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
 export function pageTools({
@@ -14,6 +15,7 @@ export function pageTools({
   noDrawing = false,
   fastDisplay = false,
   probeFromStart = false,
+  strictAudio = false,
 } = {}) {
   if (window !== window.top || window.__quimblerooTest) return;
   const tools = (window.__quimblerooTest = {
@@ -59,10 +61,11 @@ export function pageTools({
     addEventListener(type, (event) => (tools.pointer = { x: event.clientX, y: event.clientY }), true);
   }
 
-  // --- Sound: every play of a buffer, with the buffer's length in seconds.
+  // --- Sound: every play of a buffer, with the buffer's length in seconds
+  // and the state of its context then (a voice started on a suspended one is not heard).
   const startSource = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
-    tools.played.push({ at: performance.now(), seconds: this.buffer ? this.buffer.duration : null });
+    tools.played.push({ at: performance.now(), seconds: this.buffer ? this.buffer.duration : null, state: this.context.state });
     return startSource.apply(this, args);
   };
   const decode = BaseAudioContext.prototype.decodeAudioData;
@@ -85,6 +88,8 @@ export function pageTools({
       },
     });
   }
+
+  if (strictAudio) holdSoundToActivation(tools);
 
   // A browser without Web Audio.
   if (noWebAudio) {
@@ -358,4 +363,73 @@ export function pageTools({
     probing = false;
     return { frames: tools.frames, rafCount: tools.rafCount };
   };
+
+  // --- The strictest rule a browser applies to sound, WebKit's on a phone,
+  // laid over an engine that starts sound more freely (Chromium starts it in
+  // any event once the page has had one activation). A context starts only
+  // inside an activation: inside the handler of an event the browser
+  // dispatched (isTrusted) of a kind that triggers activation by the HTML
+  // standard (a key's keydown other than Escape, a mousedown, a mouse's
+  // pointerdown, a touch's or pen's pointerup, touchend, and the click that
+  // follows them), with the page's transient activation in force. A context
+  // made outside one is suspended, and stays so until resume() is called
+  // inside one; resume() outside one is refused, and tools.audioRefused says
+  // where. The state a page reads is the rule's; the real context is
+  // suspended too, so that what plays is what the page would hear.
+  function holdSoundToActivation(tools) {
+    tools.audioRefused = [];
+    const activating = {
+      keydown: (event) => event.key !== "Escape",
+      mousedown: () => true,
+      pointerdown: (event) => event.pointerType === "mouse",
+      pointerup: (event) => event.pointerType !== "mouse",
+      touchend: () => true,
+      click: () => true,
+    };
+    const nameOf = (event) => (event ? `${event.type}${event.pointerType ? `/${event.pointerType}` : ""}` : "no event");
+    // window.event is the event being dispatched, in every engine.
+    const inActivation = () => {
+      const event = window.event;
+      return Boolean(event?.isTrusted && activating[event.type]?.(event) && (navigator.userActivation?.isActive ?? true));
+    };
+
+    const held = new WeakSet(); // contexts the rule keeps suspended
+    const base = BaseAudioContext.prototype;
+    const realState = Object.getOwnPropertyDescriptor(base, "state").get;
+    Object.defineProperty(base, "state", {
+      configurable: true,
+      enumerable: true,
+      get() {
+        const state = realState.call(this);
+        return held.has(this) && state !== "closed" ? "suspended" : state;
+      },
+    });
+    const { resume, suspend } = AudioContext.prototype;
+    AudioContext.prototype.resume = function () {
+      if (held.has(this)) {
+        if (!inActivation()) {
+          tools.audioRefused.push(`resume in ${nameOf(window.event)}`);
+          return Promise.reject(new DOMException("sound may start only inside an activation", "NotAllowedError"));
+        }
+        held.delete(this);
+      }
+      return resume.call(this);
+    };
+    // The constructor is wrapped in a Proxy that passes newTarget on, so the
+    // rule holds whatever else wraps it, before or after.
+    for (const name of ["AudioContext", "webkitAudioContext"]) {
+      if (!window[name]) continue;
+      window[name] = new Proxy(window[name], {
+        construct(target, args, newTarget) {
+          const context = Reflect.construct(target, args, newTarget);
+          if (!inActivation()) {
+            tools.audioRefused.push(`a start in ${nameOf(window.event)}`);
+            held.add(context);
+            suspend.call(context).catch(() => {});
+          }
+          return context;
+        },
+      });
+    }
+  }
 }
