@@ -39,13 +39,14 @@ remove_tree() {
   rm -rf --one-file-system "$1"
 }
 
-# The Debian mirror this machine's apt uses (not its security archive).
-mirror() {
-  {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }'
-    sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' /etc/apt/sources.list 2>/dev/null
-  } | grep -v -m1 security || fail "no Debian mirror in /etc/apt/sources.list or sources.list.d/*.sources"
+# The archives this machine's apt uses.
+archives() {
+  cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }'
+  sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' /etc/apt/sources.list 2>/dev/null
 }
+# Its Debian mirror, and its security archive.
+mirror() { archives | grep -v -m1 security || fail "no Debian mirror in /etc/apt/sources.list or sources.list.d/*.sources"; }
+security_archive() { archives | grep -m1 security || fail "no Debian security archive in this machine's apt sources"; }
 
 elapsed() { local s=$((SECONDS - $1)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
 # report NAME STARTED RC: the line for one command.
@@ -118,6 +119,14 @@ for dir in sys dev; do
 done
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The sources an installed Debian has: debootstrap leaves out the updates
+# and the security archive, without which a browser may be a release behind.
+archive=$(mirror) security=$(security_archive)
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $archive $suite main
+deb $archive $suite-updates main
+deb $security $suite-security main
+EOF
 # No daemon a package brings starts in here: it would run on this machine,
 # outside any service manager (a chroot has no systemd).
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
