@@ -95,7 +95,9 @@ class WebKitPage extends EnginePage {
     const { origin } = new URL(url);
     await this.session("POST", "/url", { url: `${origin}/__quimbleroo-no-page` });
     const value = encodeURIComponent(JSON.stringify(this.tools));
-    await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/" } });
+    // Its same-site rule said outright: WebKitGTK 2.54 drops, without a word,
+    // a cookie added without one (taking it for SameSite=None on plain HTTP).
+    await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/", sameSite: "Lax" } });
     await this.session("POST", "/url", { url });
     // Where the viewport's corner is on the screen, in CSS pixels.
     this.origin = await this.evaluate(() => [screenX + outerWidth - innerWidth, screenY + outerHeight - innerHeight]);
