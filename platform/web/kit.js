@@ -54,7 +54,11 @@ function createInput(page, { onPress }) {
 
   function onPointerDown(event) {
     if (!isActive()) return;
-    event.preventDefault();
+    // A mouse's press would begin a selection or a drag of what it is on. A
+    // finger's is kept from scrolling and zooming by touch-action alone:
+    // Firefox sends no pointerdown for a second finger that lands in the same
+    // touch event as one whose pointerdown was prevented.
+    if (event.pointerType === "mouse") event.preventDefault();
     onPress(event.pointerType);
     // So that a release outside the page is still seen. The root element
     // takes it, whatever was pressed: it is never replaced or removed, which
@@ -99,6 +103,9 @@ function createInput(page, { onPress }) {
   });
   // The right button's menu, and a long press's on a phone.
   listen(page, "contextmenu", (event) => event.preventDefault());
+  // Select-all: where nothing may be selected, Firefox still selects the
+  // page's white space.
+  listen(page, "selectstart", (event) => event.preventDefault());
   listen(window, "keydown", onKey);
   listen(window, "keyup", onKey);
   listen(window, "blur", () => (focused = false));

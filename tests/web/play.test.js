@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { cannot, knownFault, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
+import { cannot, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
   canvasBox,
   canvasPoint,
@@ -85,10 +85,10 @@ describe("after a landing the figure comes back for another jump", () => {
   const cases = [
     { name: "the right mouse button", options: {}, buttons: async (page) => mouseButtons(page) },
     // Both fingers come down together: the first was lifted for the jump.
-    { name: "a second finger on a touch screen", options: { touch: true }, buttons: fingers, fault: "twoFingersAtOnce" },
+    { name: "a second finger on a touch screen", options: { touch: true }, buttons: fingers },
   ];
-  for (const { name, options, buttons: makeButtons, fault } of cases) {
-    test(name, { skip: options.touch && cannot("touch"), todo: fault && knownFault(fault) }, async () => {
+  for (const { name, options, buttons: makeButtons } of cases) {
+    test(name, { skip: options.touch && cannot("touch") }, async () => {
       await withGame(shared.browser, shared.server.url, options, async (page) => {
         const buttons = await makeButtons(page);
         await leaveTitle(page, buttons);

@@ -21,14 +21,9 @@ export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${e
 
 // Faults of the site that show in one engine only, each one reported to be
 // mended in the site. A test that meets one runs there as a todo: it is
-// still run and its failure shown, but does not fail the suite.
-const siteFaults = {
-  firefox: {
-    twoFingersAtOnce:
-      "the kit prevents the default of a finger's pointerdown, and Firefox then sends no pointerdown " +
-      "for another finger that came down in the same touch event: two fingers landing together are one",
-  },
-};
+// still run and its failure shown, but does not fail the suite. None is
+// known now: engine name -> { fault's name: what goes wrong }.
+const siteFaults = {};
 export const knownFault = (name) => (siteFaults[engineName]?.[name] ? `${engineName}: ${siteFaults[engineName][name]}` : false);
 
 // { fastDisplay: true } asks for animation frames as fast as the machine makes them.
