@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { cannot, serveAndLaunch, withGame } from "./lib/browser.js";
-import { canvasBox, chargeFor, fingers, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
+import { canvasBox, chargeFor, fingers, played, waitForScene, waitForSound, waitForVoicesDecoded } from "./lib/game.js";
 
 const shared = serveAndLaunch();
 
@@ -47,15 +47,7 @@ for (const { name, viewport } of phones) {
         });
         await page.tap(at);
         await waitForScene(page, "ready");
-        // The tap lets the page's sound start.
-        await page.waitFor(
-          () => {
-            const contexts = window.__quimblerooTest.audioContexts;
-            return contexts.length === 1 && contexts[0].state === "running";
-          },
-          null,
-          { what: "one audio context, running" },
-        );
+        await waitForSound(page); // the tap lets the page's sound start
 
         await chargeFor(page, await fingers(page), 40);
         await waitForScene(page, "landed");

@@ -63,6 +63,18 @@ export async function waitForAnimationFrames(page, count) {
   });
 }
 
+// Waits until the page's one audio context runs: its sound has started.
+export function waitForSound(page) {
+  return page.waitFor(
+    () => {
+      const contexts = window.__quimblerooTest.audioContexts;
+      return contexts.length === 1 && contexts[0].state === "running";
+    },
+    null,
+    { what: "one audio context, running" },
+  );
+}
+
 export function waitForVoicesDecoded(page, count) {
   return page.waitFor((wanted) => window.__quimblerooTest.decoded.ok >= wanted, count, {
     timeout: WAIT_MS,

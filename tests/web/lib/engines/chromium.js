@@ -33,14 +33,8 @@ class Mouse {
     this.missedRelease = false;
   }
 
-  event(type, button = "none", at = this.at) {
-    return this.session.send("Input.dispatchMouseEvent", {
-      type,
-      button,
-      buttons: this.buttons,
-      clickCount: button === "none" ? 0 : 1,
-      ...at,
-    });
+  event(type, button = "none", at = this.at, clickCount = button === "none" ? 0 : 1) {
+    return this.session.send("Input.dispatchMouseEvent", { type, button, buttons: this.buttons, clickCount, ...at });
   }
 
   move(x, y) {
@@ -73,6 +67,17 @@ class Mouse {
     return Promise.all([down, this.event("mouseReleased", "left")]);
   }
 
+  // The browser makes a double click of a second click counted as one.
+  async doubleClick(at) {
+    this.at = at;
+    for (const clickCount of [1, 2]) {
+      this.buttons |= BUTTON_BITS.left;
+      await this.event("mousePressed", "left", at, clickCount);
+      this.buttons &= ~BUTTON_BITS.left;
+      await this.event("mouseReleased", "left", at, clickCount);
+    }
+  }
+
   async cameBack() {
     this.away = false;
     if (this.missedRelease) await this.move(this.at.x, this.at.y);
@@ -90,6 +95,10 @@ class ChromiumPage extends TabPage {
 
   click(at) {
     return this.mouse.click(at);
+  }
+
+  doubleClick(at) {
+    return this.mouse.doubleClick(at);
   }
 
   // Through the touch screen Playwright emulates (a page opened with touch).

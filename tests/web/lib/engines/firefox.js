@@ -14,10 +14,22 @@ export const limits = {};
 // not at the display's 60.
 const fastDisplayPrefs = { "layout.frame_rate": 0 };
 
+// A touch screen as Firefox on a phone has one: a coarse pointer and no fine
+// one, no hover, and touch points. Firefox ESR's WebDriver BiDi cannot say so
+// for one page (it has no emulation.setTouchOverride), so a page opened with
+// a touch screen opens in a Firefox of its own, started with these settings.
+const COARSE = 1;
+const touchScreenPrefs = {
+  "ui.primaryPointerCapabilities": COARSE,
+  "ui.allPointerCapabilities": COARSE,
+  "dom.maxtouchpoints.testing.value": 5,
+};
+
 // WebDriver BiDi input actions of a touch screen's fingers.
 const DOWN = { type: "pointerDown", button: 0 };
 const UP = { type: "pointerUp", button: 0 };
 const moveTo = ({ x, y }) => ({ type: "pointerMove", x: Math.round(x), y: Math.round(y) });
+const samePlace = (a, b) => Math.round(a.x) === Math.round(b.x) && Math.round(a.y) === Math.round(b.y);
 const finger = (n, actions) => ({ type: "pointer", id: `finger${n}`, parameters: { pointerType: "touch" }, actions });
 
 // A second tab in front: the page is hidden and loses the focus. Input sent
@@ -38,15 +50,23 @@ class FirefoxPage extends TabPage {
     return this.page.mouse.click(x, y);
   }
 
+  // Firefox counts the clicks itself, by their time and place.
+  doubleClick({ x, y }) {
+    return this.page.mouse.click(x, y, { count: 2 });
+  }
+
   // Each finger is a touch pointer of its own, and all that change go in one
   // input.performActions, as a touch screen reports them together. Puppeteer's
   // own touch calls send each finger, and a tap's down and up, apart.
   touch(points) {
-    const held = this.fingers.length;
-    const landing = points.slice(held).map((at, n) => finger(held + n, [moveTo(at), DOWN]));
-    const lifting = this.fingers.slice(points.length).map((_, n) => finger(points.length + n, [UP]));
+    const held = this.fingers;
+    const moving = points
+      .slice(0, held.length)
+      .flatMap((at, n) => (samePlace(at, held[n]) ? [] : [finger(n, [moveTo(at)])]));
+    const landing = points.slice(held.length).map((at, n) => finger(held.length + n, [moveTo(at), DOWN]));
+    const lifting = held.slice(points.length).map((_, n) => finger(points.length + n, [UP]));
     this.fingers = points;
-    return this.performActions([...landing, ...lifting]);
+    return this.performActions([...moving, ...landing, ...lifting]);
   }
 
   tap(at) {
@@ -71,23 +91,25 @@ export async function launch({ fastDisplay = false } = {}) {
     hint: "scripts/deps.sh web-test installs firefox-esr",
   });
   const sound = await startSoundServer();
-  const browser = await puppeteer
-    .launch({
+  const start = (prefs) =>
+    puppeteer.launch({
       browser: "firefox",
       executablePath,
       headless: true,
-      extraPrefsFirefox: fastDisplay ? fastDisplayPrefs : {},
+      extraPrefsFirefox: { ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
       env: { ...process.env, PULSE_SERVER: sound.server },
-    })
-    .catch(async (error) => {
-      await sound.stop();
-      throw error;
     });
+  const browser = await start({}).catch(async (error) => {
+    await sound.stop();
+    throw error;
+  });
+  let touchBrowser = null; // started when a page first wants a touch screen
   const version = await browser.version();
   return {
     version: () => version,
     async newPage({ viewport, scale = 1, touch = false, mobile = false, tools = {} }) {
-      const context = await browser.createBrowserContext();
+      const owner = touch ? await (touchBrowser ??= start(touchScreenPrefs)) : browser;
+      const context = await owner.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ ...viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
       await page.evaluateOnNewDocument(pageTools, tools);
@@ -95,6 +117,7 @@ export async function launch({ fastDisplay = false } = {}) {
     },
     async close() {
       await browser.close();
+      await (await touchBrowser?.catch(() => null))?.close();
       await sound.stop();
     },
   };

@@ -7,9 +7,11 @@
 //   mouse.move(x, y), mouse.down(button),    the mouse, in CSS pixels of the viewport;
 //     mouse.up(button)                       button "left" (the default) or "right"
 //   click({ x, y })                          the left button down and up at once
-//   touch(points)                            fingers: `points` are all contacts down after the event
+//   doubleClick({ x, y })                    two clicks of the left button, a double click
+//   touch(points)                            fingers: `points` are all contacts down after the event,
+//                                            those held before in the same order (moved, if their points moved)
 //   tap({ x, y })                            one finger down and up at once
-//   press(key)                               a key down and up ("Escape")
+//   press(key)                               a key down and up ("Escape"), or with modifiers held ("Control+a")
 //   focusElsewhere(), focusBack()            another page or window takes the focus; this one
 //                                            gets it back (the other stays until close());
 //   cameBack()                               (if need be) what follows the focus coming back
@@ -137,8 +139,13 @@ export class TabPage extends EnginePage {
     return this.page.evaluate(fn, arg);
   }
 
-  press(key) {
-    return this.page.keyboard.press(key);
+  // Puppeteer's keyboard takes one key at a time, Playwright's either way.
+  async press(combination) {
+    const modifiers = combination.split("+");
+    const key = modifiers.pop();
+    for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    for (const modifier of modifiers.reverse()) await this.page.keyboard.up(modifier);
   }
 
   async focusElsewhere() {

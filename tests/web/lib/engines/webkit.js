@@ -27,8 +27,10 @@ export const limits = {
 // Big enough for a phone's screen at three device pixels to the CSS pixel.
 const SCREEN = "2800x2800x24";
 const X_BUTTONS = { left: 1, right: 3 };
-// X key names of the keys the tests press.
-const X_KEYS = { Escape: "Escape" };
+// X key names of the keys the tests press; xdotool joins them with "+" too.
+const X_KEYS = { Escape: "Escape", Control: "ctrl" };
+// A second click within GTK's double-click time (400 ms) makes a double click.
+const DOUBLE_CLICK_GAP_MS = 50;
 
 // MiniBrowser sits beside WebKitGTK's own helpers, in an architecture's folder.
 function findMiniBrowser() {
@@ -134,6 +136,11 @@ class WebKitPage extends EnginePage {
     await this.x("click", "1");
   }
 
+  async doubleClick(at) {
+    await this.moveTo(at);
+    await this.x("click", "--repeat", "2", "--delay", String(DOUBLE_CLICK_GAP_MS), "1");
+  }
+
   touch() {
     throw new Error(limits.touch);
   }
@@ -142,8 +149,8 @@ class WebKitPage extends EnginePage {
     throw new Error(limits.touch);
   }
 
-  press(key) {
-    return this.x("key", X_KEYS[key] ?? key);
+  press(combination) {
+    return this.x("key", combination.split("+").map((key) => X_KEYS[key] ?? key).join("+"));
   }
 
   // A second browser window, given the X focus.
