@@ -242,7 +242,7 @@ describe("on a phone, fingers held and moved about: nothing scrolls, zooms or se
     { name: "two fingers spread apart on the black", where: blackPoint, path: spread },
   ];
   for (const { name, where, path } of cases) {
-    test(name, { skip: cannot("touch") }, async () => {
+    test(name, { skip: cannot("touch") || cannot("touchGestures") }, async () => {
       await withGame(shared.browser, shared.server.url, upright, async (page) => {
         const [down, ...moves] = path(await where(page));
         const charging = down.length === 1;

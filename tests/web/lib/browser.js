@@ -15,8 +15,9 @@ if (!engines.includes(engineName)) {
 }
 const engine = await import(`./engines/${engineName}.js`);
 
-// Why this engine's automation cannot do `feature` (touch, fastDisplay), or
-// false where it can: for a test's { skip }.
+// Why this engine's automation cannot do `feature` (touch, touchGestures:
+// the browser scrolling and zooming for fingers, fastDisplay), or false
+// where it can: for a test's { skip }.
 export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${engine.limits[feature]}` : false);
 
 // Faults of the site that show in one engine only, each one reported to be

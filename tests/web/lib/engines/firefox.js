@@ -7,8 +7,11 @@ import { findProgram } from "../programs.js";
 import { TabPage } from "./page.js";
 import { startSoundServer } from "./services.js";
 
-// Firefox can do all that the tests ask.
-export const limits = {};
+export const limits = {
+  touchGestures:
+    "the fingers of WebDriver BiDi's input actions reach the page alone: Firefox never scrolls or zooms " +
+    "for them, even on a page that scrolls, so a touch it would take for itself cannot show",
+};
 
 // layout.frame_rate 0: animation frames as fast as the machine makes them,
 // not at the display's 60.
