@@ -266,6 +266,12 @@ const TICK_MS = 1000 / TICKS_PER_SECOND;
 const TICK_SLACK_MS = 1;
 const LARGEST_SIDE = 16384;
 
+// Resolves inside the next animation frame. The game goes on from one after
+// a wait that ended elsewhere (the font loaded, the page back in use): a
+// frame drawn in any other task would be drawn over by the next one, in the
+// animation frame that follows, before the browser had painted it.
+const fromAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
 // The page's one line about the game, and the state tests and styles can read.
 function say(status, state, line) {
   document.documentElement.dataset.game = state;
@@ -364,6 +370,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound();
       input = createInput(document, { onPress: (pointerType) => showHint(hint, pointerType) });
+      await fromAnimationFrame();
       say(status, "running", "");
       return 0;
     },
@@ -405,7 +412,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
         input.startFrame();
         return resume(0);
       }
-      input.untilActive().then(() => {
+      input.untilActive().then(fromAnimationFrame).then(() => {
         clock.origin = null;
         input.startFrame();
         resume(0);

@@ -13,6 +13,17 @@ const harness = `<!doctype html>
 <canvas id="screen"></canvas><p id="status"></p>
 <script type="module">
   import { createKit } from "./kit.js";
+  // window.inAnimationFrame: whether the page is inside an animation frame's
+  // callbacks (and the promise jobs they start), where what is drawn is
+  // painted before the next one. Any later task sees false.
+  const request = window.requestAnimationFrame;
+  window.inAnimationFrame = false;
+  window.requestAnimationFrame = (callback) =>
+    request((time) => {
+      window.inAnimationFrame = true;
+      setTimeout(() => (window.inAnimationFrame = false));
+      callback(time);
+    });
   const kit = createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
@@ -20,6 +31,7 @@ const harness = `<!doctype html>
   });
   window.kit = kit;
   window.opened = kit.open(300, 100, 0xff000000);
+  window.openedInAnimationFrame = window.opened.then(() => window.inAnimationFrame);
 </script>`;
 
 let browser;
@@ -129,16 +141,28 @@ test("the message pump holds the game while the page is away, and lets it go on 
     const held = await page.evaluate(async () => {
       window.dispatchEvent(new Event("blur"));
       let resumed = false;
-      const pumped = new Promise((resume) => window.kit.pump(resume)).then(() => (resumed = true));
+      let resumedInAnimationFrame = null;
+      const pumped = new Promise((resume) => window.kit.pump(resume)).then(() => {
+        resumed = true;
+        resumedInAnimationFrame = window.inAnimationFrame;
+      });
       // Several animation frames go by with the page away.
       for (let i = 0; i < 10; i += 1) await new Promise(requestAnimationFrame);
       const whileAway = resumed;
+      // The page comes back in a task of its own, as a focus event does.
+      await new Promise((resume) => setTimeout(resume));
       window.dispatchEvent(new Event("focus"));
       await pumped;
-      return { whileAway, afterReturn: resumed };
+      return { whileAway, afterReturn: resumed, resumedInAnimationFrame };
     });
-    assert.deepEqual(held, { whileAway: false, afterReturn: true });
+    assert.deepEqual(held, { whileAway: false, afterReturn: true, resumedInAnimationFrame: true });
   }));
+
+// The first frame after the start, and after a return, is drawn where the
+// browser paints it before the game draws the next: in an animation frame
+// (the return is in the test above).
+test("the game's first frame is drawn in an animation frame, so that it is shown", () =>
+  withKit(async (page) => assert.equal(await page.evaluate(() => window.openedInAnimationFrame), true)));
 
 test("frames are let through at 60 a second by the clock, never before their tick", () =>
   withKit(async (page) => {
