@@ -39,14 +39,21 @@ remove_tree() {
   rm -rf --one-file-system "$1"
 }
 
-# The archives this machine's apt uses.
+# The archives this machine's apt uses, one a line (either form of sources).
 archives() {
-  cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }'
-  sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' /etc/apt/sources.list 2>/dev/null
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file ]] && awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' "$file"
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f $file ]] && sed -n 's/^deb[ \t]\+\(\[[^]]*\][ \t]\+\)\?\([^ \t]\+\).*/\2/p' "$file"
+  done
+  return 0
 }
-# Its Debian mirror, and its security archive.
-mirror() { archives | grep -v -m1 security || fail "no Debian mirror in /etc/apt/sources.list or sources.list.d/*.sources"; }
-security_archive() { archives | grep -m1 security || fail "no Debian security archive in this machine's apt sources"; }
+# Its Debian mirror (a path ending in /debian) and its security archive
+# (/debian-security): the first of each, past any other project's archive.
+mirror() { archives | awk '/\/debian\/?$/ && !found { found = 1; print } END { exit !found }' || fail "no Debian mirror in this machine's apt sources"; }
+security_archive() { archives | awk '/\/debian-security\/?$/ && !found { found = 1; print } END { exit !found }' || fail "no Debian security archive in this machine's apt sources"; }
 
 elapsed() { local s=$((SECONDS - $1)); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
 # report NAME STARTED RC: the line for one command.
