@@ -20,13 +20,6 @@ const engine = await import(`./engines/${engineName}.js`);
 // where it can: for a test's { skip }.
 export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${engine.limits[feature]}` : false);
 
-// Faults of the site that show in one engine only, each one reported to be
-// mended in the site. A test that meets one runs there as a todo: it is
-// still run and its failure shown, but does not fail the suite. None is
-// known now: engine name -> { fault's name: what goes wrong }.
-const siteFaults = {};
-export const knownFault = (name) => (siteFaults[engineName]?.[name] ? `${engineName}: ${siteFaults[engineName][name]}` : false);
-
 // { fastDisplay: true } asks for animation frames as fast as the machine makes them.
 export const launchBrowser = (options = {}) => engine.launch(options);
 
