@@ -1,11 +1,13 @@
 // What every real kit does the same way, whatever its platform: colour
-// values, and formatted text handed on to the kit's own DrawString.
+// values, formatted text handed on to the kit's own DrawString, and the keys
+// that play as the mouse buttons.
 #include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/kit.h"
+#include "platform/kit_keys.h"
 
 namespace {
 
@@ -27,4 +29,33 @@ int DrawFormatString(int x, int y, KitColor color, const char* format, ...) {
   std::vsnprintf(text.data(), text.size(), format, arguments);
   va_end(arguments);
   return DrawString(x, y, text.data(), color, 0);
+}
+
+unsigned GameKeyBit(GameKey key) {
+  return 1u << static_cast<unsigned>(key);
+}
+
+void PressGameKey(KeyboardButtons& keys, GameKey key, bool isRepeat) {
+  if (isRepeat) return;
+  keys.held |= GameKeyBit(key);
+  keys.pressedInPump |= GameKeyBit(key);
+}
+
+void ReleaseGameKey(KeyboardButtons& keys, GameKey key) {
+  keys.held &= ~GameKeyBit(key);
+}
+
+void StartKeyboardPump(KeyboardButtons& keys) {
+  keys.pressedInPump = 0;
+}
+
+void KeepGameKeysStillDown(KeyboardButtons& keys, unsigned stillDown) {
+  keys.held &= stillDown;
+}
+
+int KeyboardMouseButtons(const KeyboardButtons& keys) {
+  const unsigned down = keys.held | keys.pressedInPump;
+  const unsigned left = GameKeyBit(GameKey::kSpace) | GameKeyBit(GameKey::kEnter);
+  return ((down & left) != 0 ? kMouseLeft : 0) |
+         ((down & GameKeyBit(GameKey::kR)) != 0 ? kMouseRight : 0);
 }

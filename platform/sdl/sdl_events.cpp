@@ -17,6 +17,7 @@ void Deactivate(KitInput& input) {
   input.escapeDown = false;
   input.mousePressedInPump = 0;
   input.escapePressedInPump = false;
+  StartKeyboardPump(input.keys);
 }
 
 int MouseButtonBit(Uint8 button) {
@@ -38,12 +39,59 @@ int PointerButtonsHeld(const KitInput& input) {
          ((held & SDL_BUTTON_RMASK) != 0 ? kMouseRight : 0);
 }
 
-// Back in use: a button held since before the window went is still held if
-// it is down now; one pressed while away (the click that brought the window
-// back, say) is not a move in the game.
+// The game's keys that SDL says are down now.
+unsigned GameKeysHeld(const KitInput& input) {
+  if (input.gameKeysForTests >= 0) return static_cast<unsigned>(input.gameKeysForTests);
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  const auto down = [state](SDL_Keycode key) {
+    return state[SDL_GetScancodeFromKey(key)] != 0;
+  };
+  return (down(SDLK_SPACE) ? GameKeyBit(GameKey::kSpace) : 0) |
+         (down(SDLK_RETURN) || down(SDLK_KP_ENTER) ? GameKeyBit(GameKey::kEnter) : 0) |
+         (down(SDLK_r) ? GameKeyBit(GameKey::kR) : 0);
+}
+
+// Back in use: a button or key held since before the window went is still
+// held if it is down now; one pressed while away (the click that brought the
+// window back, say) is not a move in the game.
 void Reactivate(KitInput& input) {
   input.mouseButtons &= PointerButtonsHeld(input);
+  KeepGameKeysStillDown(input.keys, GameKeysHeld(input));
   input.wasAway = false;
+}
+
+// By the key's meaning, not its place: R is R on any layout.
+bool GameKeyFor(SDL_Keycode code, GameKey& key) {
+  switch (code) {
+    case SDLK_SPACE:
+      key = GameKey::kSpace;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      key = GameKey::kEnter;
+      return true;
+    case SDLK_r:
+      key = GameKey::kR;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HandleKey(KitInput& input, const SDL_KeyboardEvent& event) {
+  const bool down = event.type == SDL_KEYDOWN;
+  if (event.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    input.escapeDown = down && IsActive(input);
+    if (input.escapeDown) input.escapePressedInPump = true;
+    return;
+  }
+  GameKey key{};
+  if (!GameKeyFor(event.keysym.sym, key)) return;
+  if (!down) {
+    ReleaseGameKey(input.keys, key);
+  } else if (IsActive(input)) {
+    PressGameKey(input.keys, key, event.repeat != 0);
+  }
 }
 
 void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
@@ -93,10 +141,7 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-        input.escapeDown = event.type == SDL_KEYDOWN && IsActive(input);
-        if (input.escapeDown) input.escapePressedInPump = true;
-      }
+      HandleKey(input, event.key);
       break;
     default:
       break;
@@ -111,6 +156,7 @@ int ProcessMessage() {
   KitInput& input = kit.input;
   input.mousePressedInPump = 0;
   input.escapePressedInPump = false;
+  StartKeyboardPump(input.keys);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
   if (!IsActive(input) && !input.closed) {
@@ -127,7 +173,7 @@ int ProcessMessage() {
 
 int GetMouseInput() {
   const KitInput& input = Kit().input;
-  return input.mouseButtons | input.mousePressedInPump;
+  return input.mouseButtons | input.mousePressedInPump | KeyboardMouseButtons(input.keys);
 }
 
 int CheckHitKey(int keyCode) {

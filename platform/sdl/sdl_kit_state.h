@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "platform/kit_keys.h"
 #include "platform/sdl/sdl_text_cache.h"
 
 // What the settings calls asked for; DxLib_Init opens the window from it.
@@ -33,6 +34,9 @@ struct KitInput {
   // click or key tap shorter than a frame is still seen for one frame.
   int mousePressedInPump = 0;
   bool escapePressedInPump = false;
+  // Space, Enter and R, which play as the buttons; kept across a time away as
+  // the buttons are.
+  KeyboardButtons keys;
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;
@@ -43,6 +47,8 @@ struct KitInput {
   // For the kit's tests: what the display server says is held (kMouseLeft |
   // kMouseRight), in place of asking it; -1 asks it.
   int pointerButtonsForTests = -1;
+  // The same for the keys (GameKeyBit of each held); -1 asks SDL.
+  int gameKeysForTests = -1;
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
 

@@ -1,6 +1,7 @@
 // Window events and input, with events queued as the window system would send them.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/kit_keys.h"
 #include "tests/kit/kit_test_support.h"
 
 namespace {
@@ -63,6 +65,56 @@ TEST_F(Events, ATapWithinOneFrameIsSeenForThatFrameOnly) {
   EXPECT_EQ(GetMouseInput(), 0);
   EXPECT_EQ(CheckHitKey(kKeyEscape), 0);
 }
+
+// The keyboard plays as the buttons do: Space and Enter as the left one, R
+// as the right one. Each case is a run of pumps, each with its events, and
+// what the game reads after each.
+struct KeyCase {
+  const char* name;
+  std::vector<std::vector<ProbeEvent>> pumps;
+  std::vector<int> seenAfterEach;
+};
+
+const KeyCase kKeyCases[] = {
+    {"SpaceHeldThenLetGo", {{ProbeEvent::kSpaceDown}, {}, {ProbeEvent::kSpaceUp}},
+     {kMouseLeft, kMouseLeft, 0}},
+    {"EnterHeldThenLetGo", {{ProbeEvent::kEnterDown}, {ProbeEvent::kEnterUp}}, {kMouseLeft, 0}},
+    {"KeypadEnter", {{ProbeEvent::kKeypadEnterDown}}, {kMouseLeft}},
+    {"RIsTheRightButton", {{ProbeEvent::kRDown}, {ProbeEvent::kRUp}}, {kMouseRight, 0}},
+    {"ATapWithinOneFrame", {{ProbeEvent::kSpaceDown, ProbeEvent::kSpaceUp}, {}}, {kMouseLeft, 0}},
+    // Auto-repeat while held changes nothing, and never makes a press of its own.
+    {"AutoRepeatIsNoPress",
+     {{ProbeEvent::kSpaceDown}, {ProbeEvent::kSpaceRepeat}, {ProbeEvent::kSpaceUp},
+      {ProbeEvent::kSpaceRepeat}},
+     {kMouseLeft, kMouseLeft, 0, 0}},
+    // Both left keys down: the button is held until the last is let go.
+    {"SpaceAndEnter",
+     {{ProbeEvent::kSpaceDown, ProbeEvent::kEnterDown}, {ProbeEvent::kSpaceUp},
+      {ProbeEvent::kEnterUp}},
+     {kMouseLeft, kMouseLeft, 0}},
+    {"KeyAndMouseTogether",
+     {{ProbeEvent::kLeftDown, ProbeEvent::kRDown}, {ProbeEvent::kLeftUp}, {ProbeEvent::kRUp}},
+     {kMouseLeft | kMouseRight, kMouseRight, 0}},
+    {"OtherKeysDoNothing", {{ProbeEvent::kOtherKeyDown}}, {0}},
+};
+
+void PrintTo(const KeyCase& keyCase, std::ostream* out) {
+  *out << keyCase.name;
+}
+
+class Keys : public Events, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Keys, PlayAsTheButtons) {
+  const KeyCase& keyCase = GetParam();
+  for (std::size_t pump = 0; pump < keyCase.pumps.size(); ++pump) {
+    for (ProbeEvent event : keyCase.pumps[pump]) ProbePush(event);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(GetMouseInput(), keyCase.seenAfterEach[pump]) << "after pump " << pump;
+  }
+  EXPECT_EQ(CheckHitKey(kKeyEscape), 0) << "no game key is Escape";
+}
+
+INSTANTIATE_TEST_SUITE_P(, Keys, ::testing::ValuesIn(kKeyCases), CaseName());
 
 class Closing : public Events, public ::testing::WithParamInterface<ProbeEvent> {};
 
@@ -174,6 +226,25 @@ TEST_P(Inactive, WindowWaitsInProcessMessageUntilItIsBack) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(returnedAfterBack) << "ProcessMessage returned while the window was away";
   EXPECT_EQ(GetMouseInput(), 0) << "the click came while the window was away";
+}
+
+// A key held through a time away is held on return only if it still is; one
+// pressed while away is no press.
+TEST_P(Inactive, KeysAcrossAnAbsenceStayHeldOnlyIfStillDown) {
+  const struct {
+    bool stillDown;
+    int seen;
+  } returns[] = {{true, kMouseLeft}, {false, 0}};
+  for (const auto& back : returns) {
+    After({ProbeEvent::kSpaceDown});
+    ProbePush(GetParam().away);
+    ProbePush(ProbeEvent::kRDown);
+    ProbeReportGameKeys(static_cast<int>(
+        (back.stillDown ? GameKeyBit(GameKey::kSpace) : 0) | GameKeyBit(GameKey::kR)));
+    EXPECT_EQ(After({GetParam().back}), 0);
+    EXPECT_EQ(GetMouseInput(), back.seen) << "still down: " << back.stillDown;
+    After({ProbeEvent::kSpaceUp, ProbeEvent::kRUp});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Inactive, ::testing::ValuesIn(kWaysAway), CaseName());

@@ -22,12 +22,13 @@ SDL_Event MouseEvent(Uint32 type, Uint8 button) {
   return event;
 }
 
-SDL_Event EscapeEvent(Uint32 type) {
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
   SDL_Event event{};
   event.type = type;
-  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  event.key.keysym.sym = SDLK_ESCAPE;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  event.key.keysym.sym = key;
   event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat;
   return event;
 }
 
@@ -57,9 +58,27 @@ SDL_Event EventFor(ProbeEvent event) {
     case ProbeEvent::kRightUp:
       return MouseEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
     case ProbeEvent::kEscapeDown:
-      return EscapeEvent(SDL_KEYDOWN);
+      return KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
     case ProbeEvent::kEscapeUp:
-      return EscapeEvent(SDL_KEYUP);
+      return KeyEvent(SDL_KEYUP, SDLK_ESCAPE);
+    case ProbeEvent::kSpaceDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_SPACE);
+    case ProbeEvent::kSpaceRepeat:
+      return KeyEvent(SDL_KEYDOWN, SDLK_SPACE, 1);
+    case ProbeEvent::kSpaceUp:
+      return KeyEvent(SDL_KEYUP, SDLK_SPACE);
+    case ProbeEvent::kEnterDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_RETURN);
+    case ProbeEvent::kEnterUp:
+      return KeyEvent(SDL_KEYUP, SDLK_RETURN);
+    case ProbeEvent::kKeypadEnterDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_KP_ENTER);
+    case ProbeEvent::kRDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_r);
+    case ProbeEvent::kRUp:
+      return KeyEvent(SDL_KEYUP, SDLK_r);
+    case ProbeEvent::kOtherKeyDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_a);
   }
   return SDL_Event{};
 }
@@ -152,4 +171,8 @@ void ProbePush(ProbeEvent event) {
 
 void ProbeReportPointerButtons(int buttons) {
   Kit().input.pointerButtonsForTests = buttons;
+}
+
+void ProbeReportGameKeys(int keys) {
+  Kit().input.gameKeysForTests = keys;
 }

@@ -77,6 +77,15 @@ enum class ProbeEvent {
   kRightUp,
   kEscapeDown,
   kEscapeUp,
+  kSpaceDown,
+  kSpaceRepeat,  // the key's auto-repeat
+  kSpaceUp,
+  kEnterDown,
+  kEnterUp,
+  kKeypadEnterDown,
+  kRDown,
+  kRUp,
+  kOtherKeyDown,  // a key the game has no use for
 };
 void ProbePush(ProbeEvent event);
 
@@ -84,3 +93,6 @@ void ProbePush(ProbeEvent event);
 // held when the kit asks it, as it does when its window is back in use;
 // -1 lets the kit ask the display server itself. Reset when the kit ends.
 void ProbeReportPointerButtons(int buttons);
+// The same for the keyboard: the game's keys (GameKeyBit of each) SDL is to
+// report as held; -1 lets the kit ask SDL. Reset when the kit ends.
+void ProbeReportGameKeys(int keys);
