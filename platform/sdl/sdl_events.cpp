@@ -43,9 +43,7 @@ int PointerButtonsHeld(const KitInput& input) {
 unsigned GameKeysHeld(const KitInput& input) {
   if (input.gameKeysForTests >= 0) return static_cast<unsigned>(input.gameKeysForTests);
   const Uint8* state = SDL_GetKeyboardState(nullptr);
-  const auto down = [state](SDL_Keycode key) {
-    return state[SDL_GetScancodeFromKey(key)] != 0;
-  };
+  const auto down = [state](SDL_Keycode key) { return state[SDL_GetScancodeFromKey(key)] != 0; };
   return (down(SDLK_SPACE) ? GameKeyBit(GameKey::kSpace) : 0) |
          (down(SDLK_RETURN) || down(SDLK_KP_ENTER) ? GameKeyBit(GameKey::kEnter) : 0) |
          (down(SDLK_r) ? GameKeyBit(GameKey::kR) : 0);

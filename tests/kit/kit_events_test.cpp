@@ -76,7 +76,8 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {"SpaceHeldThenLetGo", {{ProbeEvent::kSpaceDown}, {}, {ProbeEvent::kSpaceUp}},
+    {"SpaceHeldThenLetGo",
+     {{ProbeEvent::kSpaceDown}, {}, {ProbeEvent::kSpaceUp}},
      {kMouseLeft, kMouseLeft, 0}},
     {"EnterHeldThenLetGo", {{ProbeEvent::kEnterDown}, {ProbeEvent::kEnterUp}}, {kMouseLeft, 0}},
     {"KeypadEnter", {{ProbeEvent::kKeypadEnterDown}}, {kMouseLeft}},
@@ -84,12 +85,15 @@ const KeyCase kKeyCases[] = {
     {"ATapWithinOneFrame", {{ProbeEvent::kSpaceDown, ProbeEvent::kSpaceUp}, {}}, {kMouseLeft, 0}},
     // Auto-repeat while held changes nothing, and never makes a press of its own.
     {"AutoRepeatIsNoPress",
-     {{ProbeEvent::kSpaceDown}, {ProbeEvent::kSpaceRepeat}, {ProbeEvent::kSpaceUp},
+     {{ProbeEvent::kSpaceDown},
+      {ProbeEvent::kSpaceRepeat},
+      {ProbeEvent::kSpaceUp},
       {ProbeEvent::kSpaceRepeat}},
      {kMouseLeft, kMouseLeft, 0, 0}},
     // Both left keys down: the button is held until the last is let go.
     {"SpaceAndEnter",
-     {{ProbeEvent::kSpaceDown, ProbeEvent::kEnterDown}, {ProbeEvent::kSpaceUp},
+     {{ProbeEvent::kSpaceDown, ProbeEvent::kEnterDown},
+      {ProbeEvent::kSpaceUp},
       {ProbeEvent::kEnterUp}},
      {kMouseLeft, kMouseLeft, 0}},
     {"KeyAndMouseTogether",
@@ -239,8 +243,8 @@ TEST_P(Inactive, KeysAcrossAnAbsenceStayHeldOnlyIfStillDown) {
     After({ProbeEvent::kSpaceDown});
     ProbePush(GetParam().away);
     ProbePush(ProbeEvent::kRDown);
-    ProbeReportGameKeys(static_cast<int>(
-        (back.stillDown ? GameKeyBit(GameKey::kSpace) : 0) | GameKeyBit(GameKey::kR)));
+    ProbeReportGameKeys(static_cast<int>((back.stillDown ? GameKeyBit(GameKey::kSpace) : 0) |
+                                         GameKeyBit(GameKey::kR)));
     EXPECT_EQ(After({GetParam().back}), 0);
     EXPECT_EQ(GetMouseInput(), back.seen) << "still down: " << back.stillDown;
     After({ProbeEvent::kSpaceUp, ProbeEvent::kRUp});
