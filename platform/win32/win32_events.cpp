@@ -101,10 +101,16 @@ void HandleButton(HWND window, KitInput& input, int button, bool down) {
   }
 }
 
-void HandleActivation(KitInput& input, WPARAM wParam) {
+void HandleActivation(HWND window, KitInput& input, WPARAM wParam) {
   input.active = LOWORD(wParam) != WA_INACTIVE;
   input.minimised = HIWORD(wParam) != 0;
-  if (!IsActive(input)) Deactivate(input);
+  if (!IsActive(input)) {
+    Deactivate(input);
+  } else {
+    // WM_ACTIVATE is sent, not posted, and GetMessage waits on after a sent
+    // message: a posted one wakes the wait in ProcessMessage.
+    PostMessageW(window, WM_NULL, 0, 0);
+  }
 }
 
 void HandleDpiChange(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -145,7 +151,7 @@ LRESULT CALLBACK KitWindowProcedure(HWND window, UINT message, WPARAM wParam, LP
       input.closed = true;  // DxLib_End destroys the window
       return 0;
     case WM_ACTIVATE:
-      HandleActivation(input, wParam);
+      HandleActivation(window, input, wParam);
       break;
     case WM_MOUSEACTIVATE:
       // The click that brings the window back is not a move in the game.
