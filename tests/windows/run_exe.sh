@@ -48,6 +48,10 @@ if [[ ${NO_SOUND_SERVER:-} != 1 ]]; then
     parecord --raw --device=game.monitor --format=s16le --rate=44100 --channels=2 \
       --latency-msec=20 "$SDL_DISKAUDIOFILE" </dev/null >/dev/null 2>&1 &
     record_pid=$!
+    # The recording starts with a hiccup of its own: the exe is started only
+    # once it runs steady, with the first of its silence written.
+    for _ in $(seq 200); do [[ -s $SDL_DISKAUDIOFILE ]] && break; sleep 0.05; done
+    [[ -s $SDL_DISKAUDIOFILE ]] || { echo "run_exe.sh: the recording did not start" >&2; exit 1; }
   fi
 else
   export PULSE_SERVER=unix:$run/no-server

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# What only the Windows exe has, under wine, with the end-to-end tests'
+# library (run through tests/windows/run_exe.sh as GAME):
+#   exe_test.sh keys | click_back | sound | no_voices | bad_voices |
+#               no_sound_device | cannot_start | display_at_200_percent
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+
+ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
+heard() { test "$(sound_bytes)" -gt 0; }
+at_ready() { test "$(region left 0 0 1346 22)" -le 3; }
+# The landed figure is the bare "Zorbifly", narrower than the flying one.
+settled() {
+  local left right
+  left=$(region left 0 0 1346 22)
+  right=$(region right 0 0 1346 22)
+  ((left > 50 && right - left < 80))
+}
+expect_exit_status() {
+  wait_for_exit 15
+  [[ $exit_status == "$1" ]] || fail "$2 ended with status $exit_status, not $1"
+  ok "$2 ends with status $1"
+}
+
+# Holds the left button (or the key) for about a second from Ready and checks
+# the landing at 3n - 86 for a hold of n frames, as the desktop test does.
+# Arguments: the xdotool words that press and that let go.
+jump_lands() {
+  local press=$1 release=$2 pressed released charged
+  sleep 0.1 # a press in the frame that left the title would not be a fresh one
+  xdotool $press
+  pressed=$(now_ms)
+  charging() { (($(region fade 0 0 200 22) < 255)); }
+  eventually 2 charging || fail "no charge began"
+  sleep 1
+  charged=$((255 - $(region fade 0 0 200 22)))
+  xdotool $release
+  released=$(now_ms)
+  local fewest=$((3 * (charged + 2) - 86)) most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
+  eventually 5 settled || fail "the figure did not land"
+  landed=$(region left 0 0 1346 22)
+  ((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
+    fail "landed at x=$landed; 3n - 86 from $fewest to $most"
+}
+
+# Space leaves the title, a held Space charges and letting it go jumps, R
+# brings the figure back, as the buttons do. The key is held down long enough
+# for the X server to repeat it: a repeat is no new press.
+keys() {
+  start_game
+  xdotool key --window "$window" space
+  eventually 3 ruler_lit || fail "Space did not leave the title"
+  jump_lands "keydown --window $window space" "keyup --window $window space"
+  ok "Space held and let go lands at x=$landed"
+  xdotool key --window "$window" r
+  eventually 3 at_ready || fail "R did not bring the figure back"
+  ok "R brings the figure back"
+  local before
+  before=$(sound_bytes)
+  more_heard() { (($(sound_bytes) > before)); }
+  xdotool key --window "$window" Return
+  eventually 3 more_heard || fail "Enter did not start a charge"
+  ok "Enter starts a charge"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# The click that brings the window back is not a click in the game: the title
+# stands still while the window is away, and goes on scrolling after it.
+click_back() {
+  start_game
+  xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+  local before
+  stands_still() { before=$(title_row) && sleep 0.3 && [[ $(title_row) == "$before" ]]; }
+  eventually 5 stands_still || fail "the title went on scrolling with the window away"
+  ok "the title stands still while the window is away"
+  click 1
+  title_row_seen=$(title_row)
+  eventually 5 title_moved && eventually 5 title_moved || fail "the click did not bring the window back"
+  ! ruler_lit || fail "the click that brought the window back left the title"
+  ok "the click that brings the window back leaves the title in place"
+  "$X_PROBE" close "$window"
+  expect_exit_status 0 "closing the window"
+}
+
+# What the exe plays is the voice itself: the recorded stream, from the
+# charge voice's first sound on, matches sox's own decoding of the file
+# within a few steps of 16 bits (MP3 decoders may round apart).
+sound() {
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  sleep 0.1
+  xdotool mousedown 1
+  eventually 2 heard || fail "the charge voice was not heard"
+  sleep 1 # the voice is 0.57 s long
+  [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
+  sox "$VOICE_DIR/heya.mp3" -t raw -e signed -b 16 -c 1 -r 44100 "$e2e_tmp/heya.raw"
+  /usr/bin/python3 - "$e2e_tmp/audio.pcm" "$e2e_tmp/heya.raw" <<'PY' || fail "the recorded sound is not the charge voice"
+import sys
+from array import array
+
+def samples(path, step):
+    data = open(path, "rb").read()
+    return array("h", data[: len(data) // (2 * step) * 2 * step])[::step]
+
+played, voice = samples(sys.argv[1], 2), samples(sys.argv[2], 1)  # left of stereo, mono
+onset = lambda s: next(i for i, v in enumerate(s) if abs(v) > 256)
+start, voice_start = onset(played), onset(voice)
+length = min(8192, len(voice) - voice_start)
+def worst(lag):
+    at = start + lag
+    if at < 0 or at + length > len(played):
+        return 1 << 16
+    return max(abs(played[at + i] - voice[voice_start + i]) for i in range(length))
+off = min(worst(lag) for lag in range(-64, 65))
+print(f"largest difference from sox's decoding: {off}")
+sys.exit(0 if off <= 3 else 1)
+PY
+  ok "the recorded charge voice is the file's sound"
+  xdotool mouseup 1
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# Plays a whole jump and ends with Escape: the game runs as ever.
+silent_jump() {
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  jump_lands "mousedown 1" "mouseup 1"
+  ok "a jump lands at x=$landed"
+  (($(sound_bytes) == 0)) || fail "sound was heard"
+  ok "nothing is heard"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+no_voices() {
+  VOICE_DIR=$e2e_tmp/no-voices
+  mkdir -p "$VOICE_DIR"
+  silent_jump
+}
+
+# Voices that are no MP3: a text, an empty file.
+bad_voices() {
+  VOICE_DIR=$e2e_tmp/bad-voices
+  mkdir -p "$VOICE_DIR"
+  echo "not a sound" >"$VOICE_DIR/heya.mp3"
+  : >"$VOICE_DIR/hoouuuuuuuu.mp3"
+  silent_jump
+}
+
+no_sound_device() {
+  export NO_SOUND_SERVER=1
+  silent_jump
+}
+
+# With no display the window cannot open: status -1 (255 to the shell), and
+# the reason on stderr (and in a message box, which cannot show here).
+cannot_start() {
+  (unset DISPLAY && cd "$e2e_tmp" && exec "$GAME") >"$e2e_tmp/stdout" 2>"$e2e_tmp/stderr" &
+  game_pid=$!
+  expect_exit_status 255 "starting with no display"
+  grep -q '^quimbleroo: The window cannot be opened' "$e2e_tmp/stderr" ||
+    fail "no reason given on stderr"
+  ok "the reason is given"
+}
+
+# On a display at 200 % the window keeps the game's layout at twice the size,
+# drawn crisp: a one-pixel line is two rows of full white with nothing around.
+display_at_200_percent() {
+  export WINE_LOG_PIXELS=192
+  start_game
+  read -r width height < <(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  [[ $width == 2692 && $height == 200 ]] || fail "window is ${width}x${height}, not 2692x200"
+  ok "the window is 2692x200, the game's 1346x100 at 200 %"
+  click 1
+  ruler_lit_twice() { test "$(region white 120 66 2572 2)" -ge 5120; }
+  eventually 3 ruler_lit_twice || fail "no ruler two pixels thick"
+  # Between two ticks (at x 120 and 320), rows 56 to 75 hold the ruler alone.
+  [[ $(region lit 130 56 180 20) == 360 && $(region white 130 56 180 20) == 360 ]] ||
+    fail "the ruler is blurred: $("$X_PROBE" region "$window" 130 56 180 20)"
+  ok "the ruler is two rows of white and nothing else"
+  local top bottom
+  top=$(region top 0 0 400 44)
+  bottom=$(region bottom 0 0 400 44)
+  ((bottom - top >= 20)) || fail "the figure is $((bottom - top + 1)) rows high, not drawn at 200 %"
+  ok "the figure is drawn at 200 % ($((bottom - top + 1)) rows)"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+case ${1:-} in
+  keys | click_back | sound | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
+  cannot_start) "$1" ;;
+  *) fail "unknown case '$*'" ;;
+esac
