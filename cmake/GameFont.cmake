@@ -2,8 +2,9 @@
 # carry their own copy of it: the web page (woff) and the Windows exe (ttf,
 # renamed). Included, it gives quimbleroo_game_font(); run as a script
 #   cmake -DOUTPUT=file -DFLAVOR=woff|ttf [-DFAMILY=name] -P cmake/GameFont.cmake
-# it makes the file at once. Motoya L Cedar (fonts-motoya-l-cedar) is
-# Apache-2.0; its licence goes with every copy (QUIMBLEROO_FONT_LICENCES).
+# it makes the file at once, and with -DLICENCE=file writes the font's
+# licence, which goes with every copy: Motoya L Cedar (fonts-motoya-l-cedar)
+# is Apache-2.0.
 set(QUIMBLEROO_FONT_SOURCE /usr/share/fonts/truetype/motoya-l-cedar/MTLc3m.ttf)
 set(QUIMBLEROO_FONT_LICENCES /usr/share/doc/fonts-motoya-l-cedar/copyright
                              /usr/share/common-licenses/Apache-2.0)
@@ -13,7 +14,16 @@ set(QUIMBLEROO_GAME_CHARACTERS
     "U+0020-007E,U+FF3C,U+25CB,U+FF3F,U+FF8B,U+FF6C,U+FF6F,U+FF8E,U+FF70,U+FF73")
 set(QUIMBLEROO_FONT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/game_font.py)
 
-if(CMAKE_SCRIPT_MODE_FILE)
+if(CMAKE_SCRIPT_MODE_FILE AND LICENCE)
+  set(parts "")
+  foreach(part ${QUIMBLEROO_FONT_LICENCES})
+    file(READ ${part} content)
+    list(APPEND parts "${content}")
+  endforeach()
+  list(JOIN parts "\n" text)  # a blank line between them
+  file(WRITE ${LICENCE} "${text}")
+endif()
+if(CMAKE_SCRIPT_MODE_FILE AND OUTPUT)
   execute_process(
     COMMAND /usr/bin/python3 ${QUIMBLEROO_FONT_SCRIPT} ${QUIMBLEROO_FONT_SOURCE} ${OUTPUT}
             ${QUIMBLEROO_GAME_CHARACTERS} ${FLAVOR} ${FAMILY}
@@ -22,6 +32,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(REMOVE ${OUTPUT})  # so that the next build cuts it again
     message(FATAL_ERROR "GameFont.cmake: no font made")
   endif()
+endif()
+if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 

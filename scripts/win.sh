@@ -30,12 +30,7 @@ rm -rf "$out/zip" "$out/quimbleroo-windows.zip"
 mkdir -p "$zip_dir/voice"
 cp "$out/quimbleroo.exe" "$zip_dir/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$zip_dir/voice/"
-{
-  echo "The game's font, Motoya L Cedar, is linked into quimbleroo.exe under this licence."
-  echo
-  cat /usr/share/doc/fonts-motoya-l-cedar/copyright
-  echo
-  cat /usr/share/common-licenses/Apache-2.0
-} >"$zip_dir/FONT-LICENSE.txt"
+# The licence of the font linked into the exe.
+cmake -DLICENCE="$zip_dir/FONT-LICENSE.txt" -P cmake/GameFont.cmake
 (cd "$out/zip" && python3 -m zipfile -c ../quimbleroo-windows.zip quimbleroo)
 echo "win.sh: $out/quimbleroo.exe ($(stat -c %s "$out/quimbleroo.exe") bytes); $out/quimbleroo-windows.zip holds it with its voices" >&2
