@@ -15,12 +15,14 @@ set(QUIMBLEROO_GAME_CHARACTERS
 set(QUIMBLEROO_FONT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/game_font.py)
 
 if(CMAKE_SCRIPT_MODE_FILE AND LICENCE)
-  set(parts "")
+  # Read as text, not as a list: a licence has semicolons of its own.
+  set(text "")
+  set(separator "")
   foreach(part ${QUIMBLEROO_FONT_LICENCES})
     file(READ ${part} content)
-    list(APPEND parts "${content}")
+    string(APPEND text "${separator}${content}")
+    set(separator "\n")  # a blank line between them
   endforeach()
-  list(JOIN parts "\n" text)  # a blank line between them
   file(WRITE ${LICENCE} "${text}")
 endif()
 if(CMAKE_SCRIPT_MODE_FILE AND OUTPUT)
