@@ -23,7 +23,7 @@ constexpr int kOutputChannels = 2;
 // Four blocks of 512 frames, about 12 ms each: a voice starts within 50 ms
 // of the click, and the sound server has three blocks in hand meanwhile.
 constexpr std::size_t kBlockFrames = 512;
-constexpr std::size_t kBlockCount = 4;
+constexpr std::size_t kBlockCount = 8;
 constexpr int kMostSounds = 16;
 constexpr int kMostBuffersPerSound = 8;
 // A voice is a second or two, tens of KiB; a file of gigabytes would hold the

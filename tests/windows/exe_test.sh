@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
-#   exe_test.sh keys | click_back | sound | no_voices | bad_voices |
+#   exe_test.sh keys | click_back | sound | overlap | no_voices | bad_voices |
 #               no_sound_device | cannot_start | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -123,6 +123,39 @@ PY
   expect_exit_status 0 "Escape"
 }
 
+# Three quick taps in Ready: each plays the charge voice and, as too short a
+# hold to fly, the flight voice a frame later, so that three plays of the
+# flight voice sound at once, which overflows 16 bits. The mix is clamped:
+# the recording holds samples at the limits, and none that wrapped round to
+# the other sign (a jump between neighbours of more than 50000, where the
+# voices, summed, jump by 15000 at the most).
+overlap() {
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  local tap
+  for tap in 1 2 3; do
+    sleep 0.2
+    xdotool click 1
+  done
+  sleep 2.5 # the flight voice is 1.83 s long
+  [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
+  /usr/bin/python3 - "$e2e_tmp/audio.pcm" <<'PY' || fail "the overlapping plays were not clamped"
+import sys
+from array import array
+
+data = open(sys.argv[1], "rb").read()
+left = array("h", data[: len(data) // 4 * 4])[::2]
+at_limits = sum(1 for v in left if v in (32767, -32768))
+wrapped = sum(1 for a, b in zip(left, left[1:]) if abs(a - b) > 50000)
+print(f"{at_limits} samples at the limits, {wrapped} wrapped")
+sys.exit(0 if at_limits > 0 and wrapped == 0 else 1)
+PY
+  ok "three plays at once are clamped, not wrapped"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
 # Plays a whole jump and ends with Escape: the game runs as ever.
 silent_jump() {
   start_game
@@ -192,7 +225,7 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  keys | click_back | sound | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start) "$1" ;;
   *) fail "unknown case '$*'" ;;
