@@ -20,8 +20,10 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// Four blocks of 512 frames, about 12 ms each: a voice starts within 50 ms
-// of the click, and the sound server has three blocks in hand meanwhile.
+// Eight blocks of 512 frames, about 12 ms each: a voice starts within 95 ms
+// of the click (a play starts in the next block mixed), and a mixer thread
+// held up by a busy machine has seven blocks, 81 ms, in hand before the
+// device runs dry.
 constexpr std::size_t kBlockFrames = 512;
 constexpr std::size_t kBlockCount = 8;
 constexpr int kMostSounds = 16;
