@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
-#   exe_test.sh keys | click_back | sound | overlap | no_voices | bad_voices |
+#   exe_test.sh title_speed | keys | click_back | sound | overlap | no_voices | bad_voices |
 #               no_sound_device | cannot_start | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -20,6 +20,33 @@ expect_exit_status() {
   wait_for_exit 15
   [[ $exit_status == "$1" ]] || fail "$2 ended with status $exit_status, not $1"
   ok "$2 ends with status $1"
+}
+
+# The title moves 4 pixels a frame at 60 frames a second by the clock: never
+# faster. A busy machine runs fewer (50 at a load of 44 on 15 cores), so the
+# floor only tells a clock that stalls. Read over a second in which the title
+# does not wrap round.
+title_speed() {
+  start_game
+  local x0 x1 t0 t1 attempt
+  for attempt in 1 2 3; do
+    t0=$(now_ms)
+    x0=$(region left 0 0 1346 22)
+    sleep 1
+    x1=$(region left 0 0 1346 22)
+    t1=$(now_ms)
+    ((x1 > x0)) && break
+  done
+  ((x1 > x0)) || fail "the title did not move ($x0, then $x1)"
+  local moved=$((x1 - x0)) elapsed=$((t1 - t0))
+  # At most one frame per 1/60 s between the two readings, and one at each end.
+  ((moved <= 4 * (elapsed * 60 / 1000 + 2))) ||
+    fail "the title moved $moved px in $elapsed ms: faster than 60 frames a second"
+  ((moved >= 4 * elapsed * 20 / 1000)) ||
+    fail "the title moved $moved px in $elapsed ms: slower than 20 frames a second"
+  ok "the title moves $moved px in $elapsed ms ($((moved * 1000 / elapsed / 4)) frames a second)"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
 }
 
 # Holds the left button (or the key) for about a second from Ready and checks
@@ -225,7 +252,7 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  title_speed | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start) "$1" ;;
   *) fail "unknown case '$*'" ;;
