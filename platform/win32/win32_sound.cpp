@@ -209,6 +209,7 @@ void SoundClose() {
   output = nullptr;
 }
 
+// MP3 only, the form of the game's voices: anything else loads as -1.
 int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   if (output == nullptr || path == nullptr || output->soundCount == kMostSounds) return -1;
   std::vector<std::uint8_t> file;
