@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
-#   exe_test.sh title_speed | keys | click_back | sound | overlap | no_voices | bad_voices |
-#               no_sound_device | cannot_start | display_at_200_percent
+#   exe_test.sh title_speed | icon | keys | click_back | sound | overlap | no_voices |
+#               bad_voices | no_sound_device | cannot_start | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -45,6 +45,22 @@ title_speed() {
   ((moved >= 4 * elapsed * 20 / 1000)) ||
     fail "the title moved $moved px in $elapsed ms: slower than 20 frames a second"
   ok "the title moves $moved px in $elapsed ms ($((moved * 1000 / elapsed / 4)) frames a second)"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# The window carries the game's icon, which the title bar and the task bar
+# show: wine hands the window's icons on to X as _NET_WM_ICON.
+icon() {
+  start_game
+  local size icons=$e2e_tmp/icons
+  xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$icons"
+  for size in 16 32; do
+    "$(dirname "$0")/icon_matches.py" \
+      "$(dirname "$0")/../../packaging/icons/hicolor/${size}x$size/apps/io.github.quimbleroo.Quimbleroo.png" \
+      <"$icons" || fail "the window's ${size}x$size icon is not the game's"
+  done
+  ok "the window's icons are the game's"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
 }
@@ -252,7 +268,7 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  title_speed | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  title_speed | icon | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start) "$1" ;;
   *) fail "unknown case '$*'" ;;
