@@ -85,6 +85,18 @@ bool MakeBackScreen(KitState& kit, UINT dpi) {
   return true;
 }
 
+// The primary display may have taken another scale since the session began
+// (the system's scale is the one at sign-in): the window's own one counts.
+bool FitToWindowScale(KitState& kit, UINT dpiUsed) {
+  const UINT windowDpi = GetDpiForWindow(kit.screen.window);
+  if (windowDpi == 0 || windowDpi == dpiUsed) return true;
+  if (!MakeBackScreen(kit, windowDpi)) return false;
+  const SIZE outer = OuterSize(kit.screen, windowDpi);
+  SetWindowPos(kit.screen.window, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
 bool OpenWindow(KitState& kit) {
   const KitSettings& settings = kit.settings;
   if (settings.width <= 0 || settings.height <= 0 || settings.width > kLargestWindowSide ||
@@ -110,6 +122,10 @@ bool OpenWindow(KitState& kit) {
                                       top, outer.cx, outer.cy, nullptr, nullptr, instance, nullptr);
   if (kit.screen.window == nullptr) {
     KitReportStartFailure("The window cannot be opened.");
+    return false;
+  }
+  if (!FitToWindowScale(kit, dpi)) {
+    KitReportStartFailure("There is no memory for the back screen.");
     return false;
   }
   ShowWindow(kit.screen.window, SW_SHOW);
