@@ -2,7 +2,8 @@
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
 #   exe_test.sh title_speed | icon | keys | click_back | sound | overlap | no_voices |
-#               bad_voices | no_sound_device | cannot_start | display_at_200_percent
+#               bad_voices | no_sound_device | cannot_start | resources |
+#               display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -243,6 +244,28 @@ cannot_start() {
   ok "the reason is given"
 }
 
+# What the exe carries besides its code. Wine stretches no program, aware of
+# the display's scale or not, so only this sees the manifest's declaration.
+resources() {
+  /usr/bin/python3 - "$WINDOWS_EXE" <<'PY' || fail "the exe lacks a resource"
+import sys
+
+exe = open(sys.argv[1], "rb").read()
+utf16 = lambda text: text.encode("utf-16-le")
+wanted = {
+    "a manifest declaring per-monitor DPI awareness": b"<dpiAwareness",
+    "... as PerMonitorV2": b">PerMonitorV2<",
+    "a version resource": utf16("VS_VERSION_INFO"),
+    "its file description": utf16("A one-screen distance-jump toy"),
+    # A font's name table holds its Windows names in UTF-16 big-endian.
+    "the game's font, under its own name": "Quimbleroo Cedar".encode("utf-16-be"),
+}
+missing = [what for what, data in wanted.items() if data not in exe]
+sys.exit("missing: " + "; ".join(missing) if missing else 0)
+PY
+  ok "the exe carries its manifest, version and font"
+}
+
 # On a display at 200 % the window keeps the game's layout at twice the size,
 # drawn crisp: a one-pixel line is two rows of full white with nothing around.
 display_at_200_percent() {
@@ -270,6 +293,6 @@ display_at_200_percent() {
 case ${1:-} in
   title_speed | icon | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
-  cannot_start) "$1" ;;
+  cannot_start | resources) "$1" ;;
   *) fail "unknown case '$*'" ;;
 esac
