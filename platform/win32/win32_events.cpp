@@ -8,17 +8,6 @@ bool IsActive(const KitInput& input) {
   return input.active && !input.minimised;
 }
 
-// A button held as the window goes out of use stays held: a charge resumes
-// where it stopped. Its release may happen where the window never hears of
-// it, so Windows is asked again on the way back. Escape is let go.
-void Deactivate(KitInput& input) {
-  input.wasAway = true;
-  input.escapeDown = false;
-  input.mousePressedInPump = 0;
-  input.escapePressedInPump = false;
-  StartKeyboardPump(input.keys);
-}
-
 bool IsDown(int virtualKey) {
   return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
@@ -44,10 +33,8 @@ unsigned GameKeysHeld() {
 // after the activation.
 void Reactivate(KitInput& input) {
   const int held = PointerButtonsHeld();
-  input.mouseButtons &= held;
-  input.buttonsPressedWhileAway = held & ~input.mouseButtons;
-  KeepGameKeysStillDown(input.keys, GameKeysHeld());
-  input.wasAway = false;
+  ButtonsComeBack(input.buttons, held, GameKeysHeld());
+  input.buttonsPressedWhileAway = held & ~input.buttons.mouseButtons;
 }
 
 // By the key's meaning: R is R on any layout. VK_RETURN is either Enter key.
@@ -73,31 +60,23 @@ bool IsAutoRepeat(LPARAM lParam) {
 }
 
 void HandleKey(KitInput& input, WPARAM virtualKey, LPARAM lParam, bool down) {
-  if (virtualKey == VK_ESCAPE) {
-    input.escapeDown = down && IsActive(input);
-    if (input.escapeDown) input.escapePressedInPump = true;
-    return;
-  }
   GameKey key{};
-  if (!GameKeyFor(virtualKey, key)) return;
-  if (!down) {
-    ReleaseGameKey(input.keys, key);
-  } else if (IsActive(input)) {
-    PressGameKey(input.keys, key, IsAutoRepeat(lParam));
+  if (virtualKey == VK_ESCAPE) {
+    EscapeKeyEvent(input.buttons, down, IsActive(input));
+  } else if (GameKeyFor(virtualKey, key)) {
+    GameKeyEvent(input.buttons, key, down, IsAutoRepeat(lParam), IsActive(input));
   }
 }
 
 void HandleButton(HWND window, KitInput& input, int button, bool down) {
-  if (down && (!IsActive(input) || (input.buttonsPressedWhileAway & button) != 0)) return;
-  if (down) {
-    input.mouseButtons |= button;
-    input.mousePressedInPump |= button;
-    // A release outside the window still reaches it.
+  const bool inUse = IsActive(input) && (input.buttonsPressedWhileAway & button) == 0;
+  MouseButtonEvent(input.buttons, button, down, inUse);
+  if (!down) input.buttonsPressedWhileAway &= ~button;
+  // A release outside the window still reaches it.
+  if (input.buttons.mouseButtons != 0) {
     SetCapture(window);
   } else {
-    input.mouseButtons &= ~button;
-    input.buttonsPressedWhileAway &= ~button;
-    if (input.mouseButtons == 0) ReleaseCapture();
+    ReleaseCapture();
   }
 }
 
@@ -105,7 +84,7 @@ void HandleActivation(HWND window, KitInput& input, WPARAM wParam) {
   input.active = LOWORD(wParam) != WA_INACTIVE;
   input.minimised = HIWORD(wParam) != 0;
   if (!IsActive(input)) {
-    Deactivate(input);
+    ButtonsGoAway(input.buttons);
   } else {
     // WM_ACTIVATE is sent, not posted, and GetMessage waits on after a sent
     // message: a posted one wakes the wait in ProcessMessage.
@@ -186,9 +165,7 @@ int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.screen.window == nullptr) return -1;
   KitInput& input = kit.input;
-  input.mousePressedInPump = 0;
-  input.escapePressedInPump = false;
-  StartKeyboardPump(input.keys);
+  StartButtonsPump(input.buttons);
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) input.closed = true;
@@ -196,16 +173,14 @@ int ProcessMessage() {
     DispatchMessageW(&message);
   }
   if (!IsActive(input) && !input.closed) WaitWhileAway(input);
-  if (input.wasAway && IsActive(input)) Reactivate(input);
+  if (input.buttons.wasAway && IsActive(input)) Reactivate(input);
   return input.closed ? -1 : 0;
 }
 
 int GetMouseInput() {
-  const KitInput& input = Kit().input;
-  return input.mouseButtons | input.mousePressedInPump | KeyboardMouseButtons(input.keys);
+  return HeldMouseButtons(Kit().input.buttons);
 }
 
 int CheckHitKey(int keyCode) {
-  const KitInput& input = Kit().input;
-  return keyCode == kKeyEscape && (input.escapeDown || input.escapePressedInPump) ? 1 : 0;
+  return keyCode == kKeyEscape ? EscapeHeld(Kit().input.buttons) : 0;
 }

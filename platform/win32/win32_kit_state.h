@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/kit_keys.h"
+#include "platform/kit_input.h"
 
 // What the settings calls asked for; DxLib_Init opens the window from it.
 struct KitSettings {
@@ -22,24 +22,15 @@ struct KitSettings {
 };
 
 struct KitInput {
-  // kMouseLeft | kMouseRight, as seen in messages. While the window is out of
-  // use: the buttons held when it went, less those seen released since.
-  int mouseButtons = 0;
-  bool escapeDown = false;
-  // Pressed during the last pump, even if released again within it: a click
-  // or key tap shorter than a frame is still seen for one frame.
-  int mousePressedInPump = 0;
-  bool escapePressedInPump = false;
-  // Down when the window came back, and not since let go: no press.
+  // The buttons and keys, as every kit keeps them (platform/kit_input.h).
+  KitButtons buttons;
+  // Down when the window came back, and not let go since: the click that
+  // brought the window back, whose button-down may come after the activation.
   int buttonsPressedWhileAway = 0;
-  KeyboardButtons keys;  // Space, Enter and R, which play as the buttons
   // Active (the foreground window) and not minimised. A window is shown
   // active; WM_ACTIVATE says when it is not.
   bool active = true;
   bool minimised = false;
-  // The window went out of use since its buttons were last read: the ones
-  // held then are asked again once it is back.
-  bool wasAway = false;
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
 

@@ -190,6 +190,8 @@ void SoundOpen() {
     return;
   }
   out->mixer = CreateThread(nullptr, 0, RunMixer, out, 0, nullptr);
+  // It does little, and late is a gap in the sound: it goes before the game.
+  if (out->mixer != nullptr) SetThreadPriority(out->mixer, THREAD_PRIORITY_TIME_CRITICAL);
   output = out;
 }
 

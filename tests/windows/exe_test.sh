@@ -127,9 +127,9 @@ click_back() {
   expect_exit_status 0 "closing the window"
 }
 
-# What the exe plays is the voice itself: the recorded stream, from the
-# charge voice's first sound on, matches sox's own decoding of the file
-# within a few steps of 16 bits (MP3 decoders may round apart).
+# What the exe plays is the voice itself: the recorded stream holds the
+# charge voice as sox decodes the file, sample for sample within what MP3
+# decoders round apart, from its first sound to its end.
 sound() {
   start_game
   click 1
@@ -140,27 +140,8 @@ sound() {
   sleep 1 # the voice is 0.57 s long
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
   sox "$VOICE_DIR/heya.mp3" -t raw -e signed -b 16 -c 1 -r 44100 "$e2e_tmp/heya.raw"
-  /usr/bin/python3 - "$e2e_tmp/audio.pcm" "$e2e_tmp/heya.raw" <<'PY' || fail "the recorded sound is not the charge voice"
-import sys
-from array import array
-
-def samples(path, step):
-    data = open(path, "rb").read()
-    return array("h", data[: len(data) // (2 * step) * 2 * step])[::step]
-
-played, voice = samples(sys.argv[1], 2), samples(sys.argv[2], 1)  # left of stereo, mono
-onset = lambda s: next(i for i, v in enumerate(s) if abs(v) > 256)
-start, voice_start = onset(played), onset(voice)
-length = min(8192, len(voice) - voice_start)
-def worst(lag):
-    at = start + lag
-    if at < 0 or at + length > len(played):
-        return 1 << 16
-    return max(abs(played[at + i] - voice[voice_start + i]) for i in range(length))
-off = min(worst(lag) for lag in range(-64, 65))
-print(f"largest difference from sox's decoding: {off}")
-sys.exit(0 if off <= 3 else 1)
-PY
+  "$(dirname "$0")/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$e2e_tmp/heya.raw" ||
+    fail "the recorded sound is not the charge voice"
   ok "the recorded charge voice is the file's sound"
   xdotool mouseup 1
   xdotool key --window "$window" Escape
