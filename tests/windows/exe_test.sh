@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
-#   exe_test.sh title_speed | icon | keys | click_back | sound | overlap | no_voices |
-#               bad_voices | no_sound_device | cannot_start | resources |
-#               display_at_200_percent
+#   exe_test.sh title_speed | icon | retry_in_the_air | keys | click_back | sound |
+#               overlap | no_voices | bad_voices | no_sound_device | cannot_start |
+#               resources | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -46,6 +46,27 @@ title_speed() {
   ((moved >= 4 * elapsed * 20 / 1000)) ||
     fail "the title moved $moved px in $elapsed ms: slower than 20 frames a second"
   ok "the title moves $moved px in $elapsed ms ($((moved * 1000 / elapsed / 4)) frames a second)"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# The right button brings the figure back while it is still in the air.
+retry_in_the_air() {
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 3 # about 180 frames: a flight of some 450 cm, which takes over a second
+  xdotool mouseup 1
+  flying() {
+    local left right
+    left=$(region left 0 0 1346 22) && right=$(region right 0 0 1346 22) && ((left > 30 && right - left > 100))
+  }
+  eventually 3 flying || fail "the figure did not take off"
+  click 3
+  eventually 3 at_ready || fail "the right button did not bring the figure back in the air"
+  ok "the right button brings the figure back in the air"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
 }
@@ -272,7 +293,7 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  title_speed | icon | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  title_speed | icon | retry_in_the_air | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start | resources) "$1" ;;
   *) fail "unknown case '$*'" ;;
