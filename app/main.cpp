@@ -1,4 +1,6 @@
-// The process entry on Linux: the program reads no argument or setting.
+// The process entry: the program reads no argument or setting. MinGW's
+// start-up calls main in a Windows GUI program (-mwindows) too, so the
+// Windows build has no entry of its own.
 #include "app/win_main.h"
 
 int main() {

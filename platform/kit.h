@@ -1,8 +1,9 @@
 // The game kit: the one door through which the game and the start-up code
 // reach the window, drawing, text, sound and input. Each kit lives in a folder
 // of its own and is the only code that knows its platform: platform/sdl/ (SDL2,
-// the desktop program) and platform/web/ (the browser: canvas 2D, Web Audio,
-// pointer events); what both do alike is in platform/kit_shared.cpp. The
+// the desktop program), platform/win32/ (the Windows program: GDI, ACM,
+// waveOut) and platform/web/ (the browser: canvas 2D, Web Audio, pointer
+// events); what they do alike is in platform/kit_shared.cpp. The
 // tests link a recording fake (tests/fake/) in their place. Every operation
 // returns -1 on failure unless its comment says otherwise; only DxLib_Init's
 // result is ever checked.

@@ -1,12 +1,13 @@
 // What every real kit does the same way, whatever its platform: colour
-// values, formatted text handed on to the kit's own DrawString, and the keys
-// that play as the mouse buttons.
+// values, formatted text handed on to the kit's own DrawString, the keys
+// that play as the mouse buttons, and the buttons kept between pumps.
 #include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/kit.h"
+#include "platform/kit_input.h"
 #include "platform/kit_keys.h"
 
 namespace {
@@ -58,4 +59,52 @@ int KeyboardMouseButtons(const KeyboardButtons& keys) {
   const unsigned left = GameKeyBit(GameKey::kSpace) | GameKeyBit(GameKey::kEnter);
   return ((down & left) != 0 ? kMouseLeft : 0) |
          ((down & GameKeyBit(GameKey::kR)) != 0 ? kMouseRight : 0);
+}
+
+void StartButtonsPump(KitButtons& buttons) {
+  buttons.mousePressedInPump = 0;
+  buttons.escapePressedInPump = false;
+  StartKeyboardPump(buttons.keys);
+}
+
+void ButtonsGoAway(KitButtons& buttons) {
+  buttons.wasAway = true;
+  buttons.escapeDown = false;
+  StartButtonsPump(buttons);
+}
+
+void ButtonsComeBack(KitButtons& buttons, int pointerHeld, unsigned keysHeld) {
+  buttons.mouseButtons &= pointerHeld;
+  KeepGameKeysStillDown(buttons.keys, keysHeld);
+  buttons.wasAway = false;
+}
+
+void MouseButtonEvent(KitButtons& buttons, int button, bool down, bool inUse) {
+  if (!down) {
+    buttons.mouseButtons &= ~button;
+  } else if (inUse) {
+    buttons.mouseButtons |= button;
+    buttons.mousePressedInPump |= button;
+  }
+}
+
+void EscapeKeyEvent(KitButtons& buttons, bool down, bool inUse) {
+  buttons.escapeDown = down && inUse;
+  if (buttons.escapeDown) buttons.escapePressedInPump = true;
+}
+
+void GameKeyEvent(KitButtons& buttons, GameKey key, bool down, bool isRepeat, bool inUse) {
+  if (!down) {
+    ReleaseGameKey(buttons.keys, key);
+  } else if (inUse) {
+    PressGameKey(buttons.keys, key, isRepeat);
+  }
+}
+
+int HeldMouseButtons(const KitButtons& buttons) {
+  return buttons.mouseButtons | buttons.mousePressedInPump | KeyboardMouseButtons(buttons.keys);
+}
+
+int EscapeHeld(const KitButtons& buttons) {
+  return buttons.escapeDown || buttons.escapePressedInPump ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 #   scripts/deps.sh build test   also build and run every test and benchmark
 #   scripts/deps.sh web          build the browser version (scripts/web.sh)
 #   scripts/deps.sh web-test     also test it in a headless browser
+#   scripts/deps.sh win          build the Windows exe (scripts/win.sh)
+#   scripts/deps.sh win-test     also test it under wine
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
 #   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
 # It does nothing (and fast) when all is there; as root it installs what is
@@ -34,6 +36,12 @@ group_web_test=(chromium firefox-esr webkit2gtk-driver xvfb xdotool pulseaudio) 
 # only where PATH has no node or no npm. A Node already there is left alone:
 # Debian's nodejs conflicts with the other packagings of it (NodeSource's).
 group_node=(nodejs npm)
+# MinGW-w64 cross-builds the Windows exe; fonttools cuts the font linked into
+# it; icoutils' icotool makes its icon.
+group_win=(cmake ninja-build g++-mingw-w64-x86-64 fonttools fonts-motoya-l-cedar icoutils)
+# The exe runs under wine (wine64 alone brings no wine loader without its
+# recommends), on Xvfb, playing to a PulseAudio null sink.
+group_win_test=(wine wine64 xvfb xauth xdotool x11-utils pulseaudio sox libsox-fmt-mp3)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
 
@@ -47,9 +55,11 @@ for group in "${@:-build}"; do
       wanted+=("${group_web[@]}" "${group_web_test[@]}")
       command -v node >/dev/null && command -v npm >/dev/null || wanted+=("${group_node[@]}")
       ;;
+    win) wanted+=("${group_win[@]}") ;;
+    win-test) wanted+=("${group_win[@]}" "${group_win_test[@]}") ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, voice, icons)" >&2; exit 2 ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, win, win-test, voice, icons)" >&2; exit 2 ;;
   esac
 done
 
@@ -61,7 +71,7 @@ missing=()
 for pkg in "${wanted[@]}"; do
   grep -qxF -- "$pkg" <<<"$installed" || missing+=("$pkg")
 done
-# Drop duplicates (sox and lame are in two groups) but keep the order.
+# Drop duplicates (sox and lame are in several groups) but keep the order.
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk 'NF && !seen[$0]++')
 ((${#missing[@]} == 0)) && exit 0
 

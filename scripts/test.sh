@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Build everything and run every test through CTest, twice: a Release build,
 # then the same suite built with AddressSanitizer, LeakSanitizer and UBSan.
-# The browser build's tests (label web) run in the first only: they test
-# the site, which the sanitizers do not build.
+# The browser build's tests (label web) and the Windows exe's (label windows)
+# run in the first only: they test the site and the exe, which the sanitizers
+# do not build.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-scripts/deps.sh build test web-test
+scripts/deps.sh build test web-test win-test
 jobs=$(nproc)
 
 # The browser tests drive Chromium with playwright-core, pinned in
@@ -23,6 +24,8 @@ if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
 fi
 # The site they load, in build-web/site/.
 scripts/web.sh build
+# The Windows exe they run under wine, build-win/quimbleroo.exe.
+scripts/win.sh
 
 # --no-tests=error: a suite that found no test has not passed.
 run_suite() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$jobs" "${@:2}"; }
@@ -34,10 +37,10 @@ run_suite build
 
 # --- Sanitizer build: the whole suite again, any report fails the run.
 # Tests labelled "valgrind" are left out: valgrind cannot run ASan binaries;
-# and so are those labelled "web", which run no binary of this build.
+# and so are those labelled "web" and "windows", which run no binary of this build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUIMBLEROO_SANITIZE=ON
 cmake --build build-asan
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  run_suite build-asan -LE '^(valgrind|web)$'
+  run_suite build-asan -LE '^(valgrind|web|windows)$'

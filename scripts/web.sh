@@ -30,33 +30,14 @@ cp "$out"/app/quimbleroo.{js,wasm} "$site/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
 cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"
 cp "$icons/256x256/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-256.png"
-# The font cut to the characters the game draws: printable ASCII and the
-# figures' full-width and half-width ones. It is Apache-2.0; its licence goes
-# with it. A character missing from the cut would be drawn in whatever font
-# the player's system has, so the build checks that every one is there
-# (with Debian's python3, which has fonttools).
-game_characters='U+0020-007E,U+FF3C,U+25CB,U+FF3F,U+FF8B,U+FF6C,U+FF6F,U+FF8E,U+FF70,U+FF73'
-if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt scripts/web.sh ]]; then
-  pyftsubset "$font" --unicodes="$game_characters" --flavor=woff --layout-features="" \
-    --output-file="$site/font/quimbleroo.woff" 2>&1 | grep -v "NOT subset" >&2 || true
-  if ! /usr/bin/python3 - "$site/font/quimbleroo.woff" "$game_characters" <<'PY'
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.subset import parse_unicodes
-missing = set(parse_unicodes(sys.argv[2])) - set(TTFont(sys.argv[1]).getBestCmap())
-if missing:
-    sys.exit("web.sh: the font lacks " + " ".join(f"U+{c:04X}" for c in sorted(missing)))
-PY
-  then
-    rm -f "$site/font/quimbleroo.woff" # so that the next build cuts it again
-    exit 1
-  fi
+# The font cut to the characters the game draws, by the same CMake piece
+# that makes the Windows exe's (cmake/GameFont.cmake). It is Apache-2.0; its
+# licence goes with it.
+if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt cmake/game_font.py ||
+  ! $site/font/quimbleroo.woff -nt cmake/GameFont.cmake ]]; then
+  cmake -DOUTPUT="$site/font/quimbleroo.woff" -DFLAVOR=woff -P cmake/GameFont.cmake
 fi
-{
-  cat /usr/share/doc/fonts-motoya-l-cedar/copyright
-  echo
-  cat /usr/share/common-licenses/Apache-2.0
-} >"$site/font/LICENSE"
+cmake -DLICENCE="$site/font/LICENSE" -P cmake/GameFont.cmake
 
 # The service worker keeps every file of this build, under a cache named by
 # the build's hash, so a new build replaces the old cache.

@@ -9,17 +9,6 @@ bool IsActive(const KitInput& input) {
   return input.hasFocus && input.visible;
 }
 
-// A button held as the window goes out of use stays held: a charge resumes
-// where it stopped. Its release may happen where the window never hears of
-// it, so the display server is asked again on the way back. Escape is let go.
-void Deactivate(KitInput& input) {
-  input.wasAway = true;
-  input.escapeDown = false;
-  input.mousePressedInPump = 0;
-  input.escapePressedInPump = false;
-  StartKeyboardPump(input.keys);
-}
-
 int MouseButtonBit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -53,9 +42,7 @@ unsigned GameKeysHeld(const KitInput& input) {
 // held if it is down now; one pressed while away (the click that brought the
 // window back, say) is not a move in the game.
 void Reactivate(KitInput& input) {
-  input.mouseButtons &= PointerButtonsHeld(input);
-  KeepGameKeysStillDown(input.keys, GameKeysHeld(input));
-  input.wasAway = false;
+  ButtonsComeBack(input.buttons, PointerButtonsHeld(input), GameKeysHeld(input));
 }
 
 // By the key's meaning, not its place: R is R on any layout.
@@ -78,17 +65,11 @@ bool GameKeyFor(SDL_Keycode code, GameKey& key) {
 
 void HandleKey(KitInput& input, const SDL_KeyboardEvent& event) {
   const bool down = event.type == SDL_KEYDOWN;
-  if (event.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-    input.escapeDown = down && IsActive(input);
-    if (input.escapeDown) input.escapePressedInPump = true;
-    return;
-  }
   GameKey key{};
-  if (!GameKeyFor(event.keysym.sym, key)) return;
-  if (!down) {
-    ReleaseGameKey(input.keys, key);
-  } else if (IsActive(input)) {
-    PressGameKey(input.keys, key, event.repeat != 0);
+  if (event.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    EscapeKeyEvent(input.buttons, down, IsActive(input));
+  } else if (GameKeyFor(event.keysym.sym, key)) {
+    GameKeyEvent(input.buttons, key, down, event.repeat != 0, IsActive(input));
   }
 }
 
@@ -102,12 +83,12 @@ void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       input.hasFocus = false;
-      Deactivate(input);
+      ButtonsGoAway(input.buttons);
       break;
     case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_MINIMIZED:
       input.visible = false;
-      Deactivate(input);
+      ButtonsGoAway(input.buttons);
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -128,14 +109,10 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
       HandleWindowEvent(input, event.window);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      // A click that only brings the window back is not a move in the game.
-      if (IsActive(input)) {
-        input.mouseButtons |= MouseButtonBit(event.button.button);
-        input.mousePressedInPump |= MouseButtonBit(event.button.button);
-      }
-      break;
     case SDL_MOUSEBUTTONUP:
-      input.mouseButtons &= ~MouseButtonBit(event.button.button);
+      // A click that only brings the window back is not a move in the game.
+      MouseButtonEvent(input.buttons, MouseButtonBit(event.button.button),
+                       event.type == SDL_MOUSEBUTTONDOWN, IsActive(input));
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -152,9 +129,7 @@ int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.window == nullptr) return -1;
   KitInput& input = kit.input;
-  input.mousePressedInPump = 0;
-  input.escapePressedInPump = false;
-  StartKeyboardPump(input.keys);
+  StartButtonsPump(input.buttons);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
   if (!IsActive(input) && !input.closed) {
@@ -165,16 +140,14 @@ int ProcessMessage() {
     // The time away is not frames owed: pacing starts over from now.
     FrameClockRestart();
   }
-  if (input.wasAway && IsActive(input)) Reactivate(input);
+  if (input.buttons.wasAway && IsActive(input)) Reactivate(input);
   return input.closed ? -1 : 0;
 }
 
 int GetMouseInput() {
-  const KitInput& input = Kit().input;
-  return input.mouseButtons | input.mousePressedInPump | KeyboardMouseButtons(input.keys);
+  return HeldMouseButtons(Kit().input.buttons);
 }
 
 int CheckHitKey(int keyCode) {
-  const KitInput& input = Kit().input;
-  return keyCode == kKeyEscape && (input.escapeDown || input.escapePressedInPump) ? 1 : 0;
+  return keyCode == kKeyEscape ? EscapeHeld(Kit().input.buttons) : 0;
 }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "platform/kit_keys.h"
+#include "platform/kit_input.h"
 #include "platform/sdl/sdl_text_cache.h"
 
 // What the settings calls asked for; DxLib_Init opens the window from it.
@@ -26,24 +26,12 @@ struct KitSettings {
 };
 
 struct KitInput {
-  // kMouseLeft | kMouseRight, as seen in events. While the window is out of
-  // use: the buttons held when it went, less those seen released since.
-  int mouseButtons = 0;
-  bool escapeDown = false;
-  // Pressed during the last pump, even if released again within it: a quick
-  // click or key tap shorter than a frame is still seen for one frame.
-  int mousePressedInPump = 0;
-  bool escapePressedInPump = false;
-  // Space, Enter and R, which play as the buttons; kept across a time away as
-  // the buttons are.
-  KeyboardButtons keys;
+  // The buttons and keys, as every kit keeps them (platform/kit_input.h).
+  KitButtons buttons;
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;
   bool visible = true;
-  // The window went out of use since its buttons were last read from the
-  // display server: the ones held then are read again once it is back.
-  bool wasAway = false;
   // For the kit's tests: what the display server says is held (kMouseLeft |
   // kMouseRight), in place of asking it; -1 asks it.
   int pointerButtonsForTests = -1;

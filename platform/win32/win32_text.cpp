@@ -1,0 +1,124 @@
+// Text in the kit's default font: the game's font, linked into the program as
+// a resource and loaded from memory, so that nothing depends on the fonts a
+// machine has. It is drawn at the display's scale.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/win32/win32_kit_state.h"
+#include "platform/win32/win32_resources.h"
+
+namespace {
+
+constexpr int kFontPixelSize = 16;  // the em, in game pixels
+// The linked font's own family name, apart from any font a machine has: a
+// font asked for by a name Windows does not know falls back to another one.
+constexpr wchar_t kFontFamily[] = L"Quimbleroo Cedar";
+constexpr std::size_t kLongestText = 512;  // bytes of UTF-8 drawn or measured
+
+// An edge is the text in the edge colour drawn one pixel off in every direction.
+constexpr std::array<POINT, 8> kEdgeOffsets = {
+    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+
+HANDLE AddLinkedFont() {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(QUIMBLEROO_FONT_ID), MAKEINTRESOURCEW(10));
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(module, found);
+  void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return nullptr;
+  DWORD fontsAdded = 0;
+  return AddFontMemResourceEx(bytes, SizeofResource(module, found), nullptr, &fontsAdded);
+}
+
+bool UsesLinkedFont(HDC context) {
+  std::array<wchar_t, LF_FACESIZE> face{};
+  return GetTextFaceW(context, static_cast<int>(face.size()), face.data()) > 0 &&
+         std::wstring_view(face.data()) == kFontFamily;
+}
+
+// At most byteLength bytes of UTF-8 as UTF-16; a character cut off at the
+// end is left out.
+std::wstring Utf16Of(const char* text, int byteLength) {
+  if (text == nullptr || byteLength <= 0) return {};
+  const int bytes = std::min(byteLength, static_cast<int>(kLongestText));
+  std::array<wchar_t, kLongestText> wide{};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text, bytes, wide.data(), static_cast<int>(wide.size()));
+  return std::wstring(wide.data(), static_cast<std::size_t>(std::max(length, 0)));
+}
+
+void DrawAt(const KitScreen& screen, int x, int y, const std::wstring& text, KitColor color) {
+  SetTextColor(screen.memory, ToColorRef(color));
+  TextOutW(screen.memory, ScaledToScreen(screen, x), ScaledToScreen(screen, y), text.c_str(),
+           static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+bool TextOpen(KitState& kit) {
+  if (kit.text.fontResource == nullptr) kit.text.fontResource = AddLinkedFont();
+  if (kit.text.fontResource == nullptr) {
+    KitReportStartFailure("The game's font cannot be loaded.");
+    return false;
+  }
+  LOGFONTW wanted{};
+  wanted.lfHeight = -ScaledToScreen(kit.screen, kFontPixelSize);  // negative: the em's height
+  wanted.lfWeight = FW_NORMAL;
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wanted.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  // Grey smoothing, not ClearType: a text keeps its one colour at the edges.
+  wanted.lfQuality = ANTIALIASED_QUALITY;
+  std::wstring_view(kFontFamily).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  kit.text.font = CreateFontIndirectW(&wanted);
+  if (kit.text.font == nullptr) {
+    KitReportStartFailure("The game's font cannot be opened.");
+    return false;
+  }
+  kit.text.fontBefore = SelectObject(kit.screen.memory, kit.text.font);
+  if (!UsesLinkedFont(kit.screen.memory)) {
+    KitReportStartFailure("Windows offers another font in place of the game's own.");
+    return false;
+  }
+  return true;
+}
+
+void TextClose(KitState& kit) {
+  if (kit.text.font != nullptr) {
+    if (kit.screen.memory != nullptr) SelectObject(kit.screen.memory, kit.text.fontBefore);
+    DeleteObject(kit.text.font);
+    kit.text.font = nullptr;
+  }
+}
+
+void TextRelease(KitState& kit) {
+  TextClose(kit);
+  if (kit.text.fontResource != nullptr) RemoveFontMemResourceEx(kit.text.fontResource);
+  kit.text.fontResource = nullptr;
+}
+
+// In game pixels: the width at the screen's scale, scaled back.
+int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
+  const KitState& kit = Kit();
+  if (kit.text.font == nullptr || text == nullptr) return -1;
+  const std::wstring wide = Utf16Of(text, byteLength);
+  SIZE size{};
+  if (!GetTextExtentPoint32W(kit.screen.memory, wide.c_str(), static_cast<int>(wide.size()),
+                             &size)) {
+    return -1;
+  }
+  return ScaledToGame(kit.screen, size.cx);
+}
+
+int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColor) {
+  const KitState& kit = Kit();
+  if (kit.text.font == nullptr || text == nullptr) return -1;
+  const std::wstring wide = Utf16Of(text, static_cast<int>(std::char_traits<char>::length(text)));
+  if (edgeColor != 0) {
+    for (const POINT offset : kEdgeOffsets) {
+      DrawAt(kit.screen, x + offset.x, y + offset.y, wide, edgeColor);
+    }
+  }
+  DrawAt(kit.screen, x, y, wide, color);
+  return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the Windows exe under wine as the end-to-end tests run the desktop
+# program, so that tests/e2e/lib.sh drives it alike: in the working folder,
+# on $DISPLAY, with what it plays recorded to $SDL_DISKAUDIOFILE (where the
+# desktop program writes its sound in the tests) and its exit status passed
+# on. Wine plays through PulseAudio, to a null sink of a server of its own,
+# whose monitor is recorded raw (s16le, 44.1 kHz, stereo).
+# Set by tests/windows/CMakeLists.txt: WINDOWS_EXE, WINE_TEMPLATE (the warm
+# prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
+# Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %) and
+# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device).
+set -euo pipefail
+
+run=$(mktemp -d -p "$WINE_RUNS")
+wine_pid=
+record_pid=
+pulse_pid=
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop() {
+  local pid
+  for pid in $wine_pid $record_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  wineserver --kill 2>/dev/null || true
+  [[ -n $pulse_pid ]] && { kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null || true; }
+  rm -rf "$run"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT
+
+# A prefix of its own: hard links to the warm one, but the registry, which
+# wine rewrites, copied.
+cp -al "$WINE_TEMPLATE" "$WINEPREFIX"
+for reg in "$WINEPREFIX"/*.reg; do
+  cp --remove-destination "$WINE_TEMPLATE/${reg##*/}" "$reg"
+done
+
+if [[ ${NO_SOUND_SERVER:-} != 1 ]]; then
+  mkdir -p "$run/pulse"
+  export PULSE_RUNTIME_PATH=$run/pulse PULSE_STATE_PATH=$run/pulse PULSE_SERVER=unix:$run/pulse/socket
+  pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
+    --load="module-null-sink sink_name=game rate=44100 channels=2" \
+    --load="module-native-protocol-unix socket=$run/pulse/socket auth-anonymous=1" \
+    --log-target=stderr --log-level=error </dev/null >/dev/null 2>"$run/pulse.log" &
+  pulse_pid=$!
+  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  pactl info >/dev/null 2>&1 || { cat "$run/pulse.log" >&2; echo "run_exe.sh: PulseAudio did not start" >&2; exit 1; }
+  if [[ -n ${SDL_DISKAUDIOFILE:-} ]]; then
+    parecord --raw --device=game.monitor --format=s16le --rate=44100 --channels=2 \
+      --latency-msec=20 "$SDL_DISKAUDIOFILE" </dev/null >/dev/null 2>&1 &
+    record_pid=$!
+    # The recording starts with a hiccup of its own: the exe is started only
+    # once it runs steady, with the first of its silence written.
+    for _ in $(seq 200); do [[ -s $SDL_DISKAUDIOFILE ]] && break; sleep 0.05; done
+    [[ -s $SDL_DISKAUDIOFILE ]] || { echo "run_exe.sh: the recording did not start" >&2; exit 1; }
+  fi
+else
+  export PULSE_SERVER=unix:$run/no-server
+fi
+
+if [[ -n ${WINE_LOG_PIXELS:-} ]]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_LOG_PIXELS" /f \
+    </dev/null >/dev/null 2>&1
+fi
+# The wine server and its services, started apart with no output of ours.
+wineboot </dev/null >/dev/null 2>&1
+
+status=0
+wine "$WINDOWS_EXE" </dev/null &
+wine_pid=$!
+wait "$wine_pid" || status=$?
+wine_pid=
+exit "$status"

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Checks that a recording of the exe's sound holds a voice, sample for sample.
+
+    voice_in_recording.py RECORDING VOICE
+
+RECORDING is raw s16le stereo at 44.1 kHz from the sound server; VOICE raw
+s16le mono at 44.1 kHz, decoded from the game's file by sox. From the
+voice's first sound to its end, every sample must be there within what MP3
+decoders round apart. A sound server starved by a busy machine fills the
+stream with silence until data comes again, or skips ahead a little: such a
+dropout is passed over, and the voice must go on after it where it stopped,
+give or take what was skipped.
+"""
+import sys
+from array import array
+
+LOUD = 256  # well above any rounding, below the voice's first sound
+ROUNDING = 3  # MP3 decoders round apart by 2 or so
+DROPPED = range(-8, 256)  # samples a server may drop (or repeat) at a dropout
+MATCH = 32  # samples that must agree to find where the voice goes on
+
+
+def read(path, channels):
+    data = open(path, "rb").read()
+    frame = 2 * channels
+    return array("h", data[: len(data) // frame * frame])[::channels]
+
+
+def agree(played, at, voice, voice_at, count=MATCH):
+    if at + count > len(played) or voice_at < 0 or voice_at + count > len(voice):
+        return False
+    return all(abs(played[at + i] - voice[voice_at + i]) <= ROUNDING for i in range(count))
+
+
+def main(recording_path, voice_path):
+    played, voice = read(recording_path, 2), read(voice_path, 1)  # both channels carry the same
+    onset = lambda samples: next((i for i, v in enumerate(samples) if abs(v) > LOUD), None)
+    at, voice_at = onset(played), onset(voice)
+    if at is None:
+        sys.exit("nothing was heard")
+    # The first sound heard is the voice's, unless a dropout took its start.
+    start = next((voice_at + d for d in DROPPED if agree(played, at, voice, voice_at + d)), None)
+    if start is None:
+        sys.exit("what was heard first is not the voice")
+    voice_at = start
+    dropouts = 0
+    while voice_at < len(voice):
+        if at >= len(played):
+            sys.exit(f"the recording ends at the voice's sample {voice_at} of {len(voice)}")
+        if abs(played[at] - voice[voice_at]) <= ROUNDING:
+            at, voice_at = at + 1, voice_at + 1
+            continue
+        silence = at
+        while silence < len(played) and played[silence] == 0:
+            silence += 1
+        resumed = next((voice_at + d for d in DROPPED if agree(played, silence, voice, voice_at + d)), None)
+        if resumed is None:
+            sys.exit(f"at the voice's sample {voice_at} the recording has {played[at]}, not "
+                     f"{voice[voice_at]}, and the voice does not go on a little later")
+        dropouts += 1
+        at, voice_at = silence, resumed
+    print(f"the whole voice was heard, with {dropouts} dropouts of the sound server")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
