@@ -14,12 +14,17 @@
 // the black below it counts as one on the canvas does. A mouse gives its own
 // buttons; a touch or pen contact is the left button, and a second finger
 // down at the same time is the right one, so that a phone player can bring
-// the figure back.
+// the figure back. The keys that play are handed on (handKey) to the C++
+// side, which folds them into the same two buttons as every kit does.
 
 const LEFT = 1 << 0;
 const RIGHT = 1 << 1;
 
-function createInput(page, { onPress }) {
+// In a portal's frame the page around it can have the focus; a press on the
+// game there is the player's press on the game, and gives it the focus.
+const inFrame = window !== window.top;
+
+function createInput(page, { onPress, handKey }) {
   let mouse = 0; // buttons of a mouse, as its events report them
   const contacts = new Set(); // touch and pen contacts now down
   let pressedSinceFrame = 0; // so that a tap shorter than a frame is seen
@@ -34,13 +39,14 @@ function createInput(page, { onPress }) {
   const held = () =>
     mouse | (contacts.size >= 1 ? LEFT : 0) | (contacts.size >= 2 ? RIGHT : 0);
   const isActive = () => focused && !document.hidden;
+  const takesPresses = () => isActive() || (inFrame && !document.hidden);
 
   // Buttons that go down are pressed for at least one frame; a press on a
   // page that is away does not count, a release always does.
   function change(update) {
     const before = held();
     update();
-    if (!isActive()) {
+    if (!takesPresses()) {
       mouse &= before;
       return;
     }
@@ -53,12 +59,12 @@ function createInput(page, { onPress }) {
   }
 
   function onPointerDown(event) {
-    if (!isActive()) return;
-    // A mouse's press would begin a selection or a drag of what it is on. A
-    // finger's is kept from scrolling and zooming by touch-action alone:
-    // Firefox sends no pointerdown for a second finger that lands in the same
-    // touch event as one whose pointerdown was prevented.
-    if (event.pointerType === "mouse") event.preventDefault();
+    if (!takesPresses()) return;
+    // Its default is left alone: it moves the keyboard's focus to the page,
+    // which in a frame is how Escape and the keys reach the game at all. What
+    // else a press would do is kept off by the page's styles (user-select,
+    // touch-action) and by selectstart and dragstart below.
+    if (inFrame && !document.hasFocus()) window.focus();
     onPress(event.pointerType);
     // So that a release outside the page is still seen. The root element
     // takes it, whatever was pressed: it is never replaced or removed, which
@@ -88,10 +94,21 @@ function createInput(page, { onPress }) {
     });
   }
 
-  function onKey(event) {
-    if (event.key !== "Escape") return;
+  function onEscape(event) {
     escapeHeld = event.type === "keydown" && isActive();
     if (escapeHeld) escapeTapped = true;
+  }
+
+  // A key pressed while the page is away is no move; one pressed with Ctrl,
+  // Alt or Meta is the browser's (Ctrl+R reloads). A key that plays does
+  // nothing else: Space would scroll the page, Enter activate what has the focus.
+  function onKey(event) {
+    if (event.key === "Escape") return onEscape(event);
+    const down = event.type === "keydown";
+    if (down && (!isActive() || event.ctrlKey || event.altKey || event.metaKey)) return;
+    if (!handKey(event.key, down, event.repeat)) return;
+    event.preventDefault();
+    if (down) onPress("keyboard");
   }
 
   listen(page, "pointerdown", onPointerDown);
@@ -106,6 +123,7 @@ function createInput(page, { onPress }) {
   // Select-all: where nothing may be selected, Firefox still selects the
   // page's white space.
   listen(page, "selectstart", (event) => event.preventDefault());
+  listen(page, "dragstart", (event) => event.preventDefault());
   listen(window, "keydown", onKey);
   listen(window, "keyup", onKey);
   listen(window, "blur", () => (focused = false));
@@ -265,6 +283,7 @@ const TICK_MS = 1000 / TICKS_PER_SECOND;
 // Animation frame times are rounded; a frame this close to its tick is on it.
 const TICK_SLACK_MS = 1;
 const LARGEST_SIDE = 16384;
+const BACK_FROM_AWAY = 1; // the pump's answer after the page was away (web_kit.cpp)
 
 // Resolves inside the next animation frame. The game goes on from one after
 // a wait that ended elsewhere (the font loaded, the page back in use): a
@@ -283,6 +302,7 @@ function say(status, state, line) {
 const HINTS = {
   mouse: "Hold the left button to charge, let go to jump, the right button to go again.",
   touch: "Hold a finger to charge, let go to jump, two fingers to go again.",
+  keyboard: "Hold Space or Enter to charge, let go to jump, R to go again.",
 };
 
 // Before any press, the page can only guess: a touch screen when the main
@@ -292,9 +312,9 @@ function likelyPointer() {
   return matches("(pointer: coarse)") && !matches("(any-pointer: fine)") ? "touch" : "mouse";
 }
 
-// Follows the kind of pointer the player last pressed with.
-function showHint(hint, pointerType) {
-  const line = HINTS[pointerType === "mouse" ? "mouse" : "touch"];
+// Follows what the player last pressed with: a mouse, a key, or else a finger.
+function showHint(hint, pressedWith) {
+  const line = HINTS[pressedWith] ?? HINTS.touch;
   if (hint && hint.textContent !== line) hint.textContent = line;
 }
 
@@ -353,7 +373,9 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       document.title = caption;
     },
 
-    async open(width, height, backgroundColor) {
+    // handKey(key, down, repeat) hands a key event to the game's side and
+    // says whether the key plays.
+    async open(width, height, backgroundColor, handKey = () => false) {
       if (!(width > 0 && height > 0 && width <= LARGEST_SIDE && height <= LARGEST_SIDE)) {
         say(status, "failed", `Quimbleroo cannot start: a ${width} x ${height} screen is too small to play on.`);
         return -1;
@@ -369,7 +391,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound();
-      input = createInput(document, { onPress: (pointerType) => showHint(hint, pointerType) });
+      input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), handKey });
       await fromAnimationFrame();
       say(status, "running", "");
       return 0;
@@ -406,7 +428,8 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     },
 
     // While the page is hidden or another window has the focus the game
-    // stands still here; the time away is not frames owed.
+    // stands still here; the time away is not frames owed. Resumes with
+    // BACK_FROM_AWAY after such a wait, else 0.
     pump(resume) {
       if (input.isActive()) {
         input.startFrame();
@@ -415,7 +438,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       input.untilActive().then(fromAnimationFrame).then(() => {
         clock.origin = null;
         input.startFrame();
-        resume(0);
+        resume(BACK_FROM_AWAY);
       });
     },
 

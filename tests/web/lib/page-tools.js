@@ -22,7 +22,7 @@ export function pageTools({
     played: [],
     decoded: { ok: 0, failed: 0 },
     audioContexts: [],
-    pointerEvents: [],
+    inputEvents: [],
     pointer: null,
     errors: [],
     warnings: [],
@@ -50,9 +50,16 @@ export function pageTools({
     requestAnimationFrame(countFrames);
   };
   requestAnimationFrame(countFrames);
-  for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
-    const record = (event) =>
-      tools.pointerEvents.push({ type, frame: tools.animationFrame, drawn: tools.framesDrawn, kind: event.pointerType });
+  // Presses and releases, of pointers and of keys (but for auto-repeat),
+  // and for keys whether the page kept them from their default, once it has
+  // handled them.
+  for (const type of ["pointerdown", "pointerup", "pointercancel", "keydown", "keyup"]) {
+    const record = (event) => {
+      if (event.repeat) return;
+      const entry = { type, frame: tools.animationFrame, drawn: tools.framesDrawn, kind: event.pointerType ?? event.key };
+      tools.inputEvents.push(entry);
+      if (event.key) setTimeout(() => (entry.defaultPrevented = event.defaultPrevented));
+    };
     addEventListener(type, record, true);
   }
   // Where the page last saw the pointer, so that a driver moving it from

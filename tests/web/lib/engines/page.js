@@ -12,6 +12,8 @@
 //                                            those held before in the same order (moved, if their points moved)
 //   tap({ x, y })                            one finger down and up at once
 //   press(key)                               a key down and up ("Escape"), or with modifiers held ("Control+a")
+//   keyDown(key), keyUp(key)                 a key held down ("Space", "Enter", "r"), and let go; a key
+//                                            already down goes down again as its auto-repeat
 //   focusElsewhere(), focusBack()            another page or window takes the focus; this one
 //                                            gets it back (the other stays until close());
 //   cameBack()                               (if need be) what follows the focus coming back
@@ -146,6 +148,15 @@ export class TabPage extends EnginePage {
     for (const modifier of modifiers) await this.page.keyboard.down(modifier);
     await this.page.keyboard.press(key);
     for (const modifier of modifiers.reverse()) await this.page.keyboard.up(modifier);
+  }
+
+  // Puppeteer knows the space bar only by its character.
+  keyDown(key) {
+    return this.page.keyboard.down(key === "Space" ? " " : key);
+  }
+
+  keyUp(key) {
+    return this.page.keyboard.up(key === "Space" ? " " : key);
   }
 
   async focusElsewhere() {

@@ -28,7 +28,7 @@ export const limits = {
 const SCREEN = "2800x2800x24";
 const X_BUTTONS = { left: 1, right: 3 };
 // X key names of the keys the tests press; xdotool joins them with "+" too.
-const X_KEYS = { Escape: "Escape", Control: "ctrl" };
+const X_KEYS = { Escape: "Escape", Control: "ctrl", Space: "space", Enter: "Return" };
 // A second click within GTK's double-click time (400 ms) makes a double click.
 const DOUBLE_CLICK_GAP_MS = 50;
 
@@ -151,6 +151,14 @@ class WebKitPage extends EnginePage {
 
   press(combination) {
     return this.x("key", combination.split("+").map((key) => X_KEYS[key] ?? key).join("+"));
+  }
+
+  keyDown(key) {
+    return this.x("keydown", X_KEYS[key] ?? key);
+  }
+
+  keyUp(key) {
+    return this.x("keyup", X_KEYS[key] ?? key);
   }
 
   // A second browser window, given the X focus.
