@@ -16,8 +16,10 @@ export function pageTools({
   fastDisplay = false,
   probeFromStart = false,
   strictAudio = false,
+  inFrame = false,
 } = {}) {
-  if (window !== window.top || window.__quimblerooTest) return;
+  // Only in the page itself, unless asked for in a frame (tests of the site in a portal's frame).
+  if ((window !== window.top && !inFrame) || window.__quimblerooTest) return;
   const tools = (window.__quimblerooTest = {
     played: [],
     decoded: { ok: 0, failed: 0 },
@@ -30,6 +32,18 @@ export function pageTools({
     framesDrawn: 0,
     frames: [],
     rafCount: 0,
+  });
+
+  // --- A site in a frame tells the page around it how far it has come
+  // (its data-game), so that a test can wait for it from outside: a driver
+  // that runs a script in the frame may give it the user's activation.
+  if (inFrame) {
+    const tell = () => parent.postMessage({ quimblerooGame: document.documentElement.dataset.game }, "*");
+    new MutationObserver(tell).observe(document.documentElement, { attributeFilter: ["data-game"] });
+  }
+  tools.frameGame = null;
+  addEventListener("message", (event) => {
+    if (event.data?.quimblerooGame) tools.frameGame = event.data.quimblerooGame;
   });
 
   // --- What the page complains of, for a driver that does not report it:

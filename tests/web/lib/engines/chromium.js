@@ -17,8 +17,12 @@ const quietArgs = [
 // Animation frames as fast as the machine makes them, not at the display's 60.
 const fastDisplayArgs = ["--disable-frame-rate-limit", "--disable-gpu-vsync"];
 
-// Chromium can do all that the tests ask.
-export const limits = {};
+export const limits = {
+  pressLeavingFrame:
+    "the DevTools protocol's mouse events are hit-tested one by one and miss the capture that a real " +
+    "mouse's press in a frame takes, so a release over the page around the frame reaches that page " +
+    "(a real mouse under X, in a Chromium with a window, is seen by the frame)",
+};
 
 const BUTTON_BITS = { left: 1, right: 2 };
 

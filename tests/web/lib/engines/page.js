@@ -17,6 +17,8 @@
 //   focusElsewhere(), focusBack()            another page or window takes the focus; this one
 //                                            gets it back (the other stays until close());
 //   cameBack()                               (if need be) what follows the focus coming back
+//   enterFrame(), leaveFrame()               what follows (evaluate, and so every wait) runs in the page's
+//                                            first frame, or again in the page itself; input is the page's
 //   close()
 
 const POLL_MS = 30;
@@ -138,7 +140,16 @@ export class TabPage extends EnginePage {
   }
 
   evaluate(fn, arg) {
-    return this.page.evaluate(fn, arg);
+    return (this.frame ?? this.page).evaluate(fn, arg);
+  }
+
+  enterFrame() {
+    this.frame = this.page.frames().find((frame) => frame !== this.page.mainFrame());
+    if (!this.frame) throw new Error("the page has no frame");
+  }
+
+  leaveFrame() {
+    this.frame = null;
   }
 
   // Puppeteer's keyboard takes one key at a time, Playwright's either way.

@@ -18,6 +18,9 @@ import { EnginePage } from "./page.js";
 import { START_MS, startProcess, startSoundServer, startXvfb, stopProcess } from "./services.js";
 
 export const limits = {
+  frameFocus:
+    "WebKitWebDriver gives a frame the focus when it switches to it, and a test must switch to look into " +
+    "the frame, so it cannot tell whose click gave the frame the focus",
   touch: "WebKitWebDriver sends a touch action as a mouse press, and Xvfb has no touch screen",
   fastDisplay:
     "WebKitGTK makes animation frames at the display's refresh rate, 60 Hz under Xvfb; turning off " +
@@ -107,6 +110,14 @@ class WebKitPage extends EnginePage {
 
   refresh() {
     return this.session("POST", "/refresh", {});
+  }
+
+  enterFrame() {
+    return this.session("POST", "/frame", { id: 0 });
+  }
+
+  leaveFrame() {
+    return this.session("POST", "/frame/parent", {});
   }
 
   evaluate(fn, arg = null) {
