@@ -19,6 +19,7 @@ const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".woff": "font/woff",
   ".mp3": "audio/mpeg",
