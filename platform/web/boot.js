@@ -34,15 +34,17 @@
   const fileName = (url) => decodeURIComponent(new URL(url).pathname.split("/").pop());
 
   // A script that cannot be had fails on its element (such errors do not
-  // bubble, hence the capture); one that throws fails on the window.
+  // bubble, hence the capture); one that throws fails on the window, where a
+  // browser may hide which one it was (a file's page is of no origin): then
+  // the checks below, on the kit and on the game's script, tell.
   addEventListener(
     "error",
     (event) => {
       const element = event.target;
       if (element instanceof HTMLScriptElement && !element.dataset.carries) {
         failed(`its file ${fileName(element.src)} did not load. ${WHAT_TO_DO}`);
-      } else if (element === window && page.dataset.game === "loading") {
-        failed(`${errorText(event.error ?? event.message)}. ${WHAT_TO_DO}`);
+      } else if (element === window && event.filename && page.dataset.game === "loading") {
+        failed(`its file ${fileName(event.filename)} did not run (${errorText(event.error ?? event.message)}). ${WHAT_TO_DO}`);
       }
     },
     true,
@@ -113,12 +115,20 @@
     });
   }
 
+  // The game's script asks for its code as it runs, before the page's
+  // DOMContentLoaded (it is deferred).
+  let gameScriptRan = false;
+  document.addEventListener("DOMContentLoaded", () => {
+    if (!gameScriptRan) failed(`its file quimbleroo.js did not run. ${WHAT_TO_DO}`);
+  });
+
   globalThis.Module = {
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => failed(String(what ?? "the game stopped")),
     // Called as quimbleroo.js runs: the page is parsed and kit.js has run.
     instantiateWasm(imports, receive) {
+      gameScriptRan = true;
       try {
         Module.kit = createKit();
       } catch (error) {

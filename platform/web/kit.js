@@ -309,8 +309,12 @@ function cssColor(color) {
 // a file may load where a FontFace of a URL may not), preloaded by the page.
 async function loadFont() {
   try {
-    const faces = await document.fonts.load(`${FONT_SIZE}px "${FONT_FAMILY}"`);
-    if (!faces.some((face) => face.status === "loaded")) throw new Error("the page declares no such face");
+    await document.fonts.load(`${FONT_SIZE}px "${FONT_FAMILY}"`);
+    // Then the face's own load: what that one resolves to has been seen to
+    // hold no loaded face while the face was there (WebKit, a file's page).
+    const face = [...document.fonts].find((candidate) => candidate.family.replaceAll('"', "") === FONT_FAMILY);
+    if (!face) throw new Error("the page's stylesheet declares no such face");
+    await face.load();
     return `"${FONT_FAMILY}", monospace`;
   } catch (error) {
     console.warn(`quimbleroo: the game's font did not load (${error.message ?? error}); drawing in the system's monospace`);
