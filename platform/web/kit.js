@@ -4,7 +4,12 @@
 // pixels, so that a one-pixel line is crisp on any display, while the game's
 // coordinates stay CSS pixels. It is one file, in three parts (input, sound,
 // then the kit itself), because each further file a page needs before its
-// first frame delays that frame.
+// first frame delays that frame. It is a classic script, not a module: a
+// page opened from a file (file://) may run none. Its names are kept to
+// itself; the page gets globalThis.quimblerooKit.
+
+(() => {
+"use strict";
 
 // --- Input ---
 //
@@ -161,9 +166,9 @@ function createInput(page, { onPress, handKey }) {
 
 // --- Sound, on Web Audio ---
 //
-// A sound is fetched and decoded in the background; until it is ready, and
-// for good if it cannot be had (no file, an HTTP error, not audio, no Web
-// Audio), playing it does nothing.
+// A sound is read (by the page's readFile) and decoded in the background;
+// until it is ready, and for good if it cannot be had (no file, an HTTP
+// error, not audio, no Web Audio), playing it does nothing.
 //
 // Decoding needs no audio output, so an offline context decodes. The context
 // that plays is made at the player's first gesture: browsers let it play only
@@ -191,7 +196,7 @@ function makeDecoder() {
   }
 }
 
-function createSound() {
+function createSound(readFile) {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
@@ -200,9 +205,7 @@ function createSound() {
 
   async function decode(sound, url) {
     try {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      const bytes = await response.arrayBuffer();
+      const bytes = await readFile(url);
       decoder ??= makeDecoder();
       if (!decoder) throw new Error("this browser cannot decode audio");
       sound.buffer = await decoder.decodeAudioData(bytes);
@@ -322,10 +325,16 @@ function cssColor(color) {
   return `rgb(${(color >>> 16) & 0xff} ${(color >>> 8) & 0xff} ${color & 0xff})`;
 }
 
-async function loadFont(url) {
+// The face is the page's stylesheet's (@font-face, which a page opened from
+// a file may load where a FontFace of a URL may not), preloaded by the page.
+async function loadFont() {
   try {
-    const face = new FontFace(FONT_FAMILY, `url(${url})`);
-    document.fonts.add(await face.load());
+    await document.fonts.load(`${FONT_SIZE}px "${FONT_FAMILY}"`);
+    // Then the face's own load: what that one resolves to has been seen to
+    // hold no loaded face while the face was there (WebKit, a file's page).
+    const face = [...document.fonts].find((candidate) => candidate.family.replaceAll('"', "") === FONT_FAMILY);
+    if (!face) throw new Error("the page's stylesheet declares no such face");
+    await face.load();
     return `"${FONT_FAMILY}", monospace`;
   } catch (error) {
     console.warn(`quimbleroo: the game's font did not load (${error.message ?? error}); drawing in the system's monospace`);
@@ -333,7 +342,8 @@ async function loadFont(url) {
   }
 }
 
-export function createKit({ canvas, status, hint = null, fontUrl }) {
+// readFile(path) resolves to one of the site's files, as an ArrayBuffer.
+function createKit({ canvas, status, hint = null, readFile }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
   let background = "rgb(0 0 0)";
@@ -343,7 +353,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
   const colors = new Map(); // the game uses a few hundred at most
   const clock = { origin: null, ticks: 0 };
   // The font comes while the game itself loads; the kit waits for it at the start.
-  const fontFamilies = loadFont(fontUrl);
+  const fontFamilies = loadFont();
   showHint(hint, likelyPointer());
 
   function fillStyle(color) {
@@ -390,7 +400,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       context.font = `${FONT_SIZE * scale}px ${await fontFamilies}`;
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
-      sound = createSound();
+      sound = createSound(readFile);
       input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), handKey });
       await fromAnimationFrame();
       say(status, "running", "");
@@ -472,3 +482,6 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     },
   };
 }
+
+globalThis.quimblerooKit = { createKit };
+})();

@@ -1,4 +1,4 @@
-// The browser kit on its own, without the game: its modules loaded into a
+// The browser kit on its own, without the game: its script loaded into a
 // bare page of the site, driven with made-up events, the way the SDL kit's
 // own tests push events at it. What a player does through the whole program
 // is in the other files.
@@ -10,9 +10,10 @@ import { copySite, requireSite, serveSite } from "./lib/site.js";
 
 // A page with a canvas and the kit opened on it, as window.kit.
 const harness = `<!doctype html>
+<link rel="stylesheet" href="page.css">
 <canvas id="screen"></canvas><p id="status"></p>
-<script type="module">
-  import { createKit } from "./kit.js";
+<script src="kit.js"></script>
+<script>
   // window.inAnimationFrame: whether the page is inside an animation frame's
   // callbacks (and the promise jobs they start), where what is drawn is
   // painted before the next one. Any later task sees false.
@@ -24,10 +25,9 @@ const harness = `<!doctype html>
       setTimeout(() => (window.inAnimationFrame = false));
       callback(time);
     });
-  const kit = createKit({
+  const kit = quimblerooKit.createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
-    fontUrl: "font/quimbleroo.woff",
   });
   window.kit = kit;
   window.opened = kit.open(300, 100, 0xff000000);

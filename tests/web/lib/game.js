@@ -22,14 +22,13 @@ export const played = async (page) =>
 // A wait that runs out says what the page showed and whether it was in use.
 export async function waitForLook(page, test, arg, { timeout = WAIT_MS, what = String(test) } = {}) {
   try {
-    return await page.waitFor(
-      ({ source, arg }) => {
-        const seen = window.__quimblerooTest.look();
-        return (0, eval)(`(${source})`)(seen, arg) ? seen : false;
-      },
-      { source: String(test), arg },
-      { timeout, what },
-    );
+    // The test is written into the function sent, not evaluated by the page,
+    // whose policy (no 'unsafe-eval') would refuse that.
+    const passes = (0, eval)(`((arg) => {
+      const seen = window.__quimblerooTest.look();
+      return (${test})(seen, arg) ? seen : false;
+    })`);
+    return await page.waitFor(passes, arg, { timeout, what });
   } catch (error) {
     if (!(error instanceof WaitTimeout)) throw error;
     const state = await page.evaluate(() => {

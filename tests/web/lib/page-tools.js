@@ -5,8 +5,9 @@
 // what is played, what the page complains of and where the pointer is, reads
 // back the canvas and sums up what it shows, and can take the 2D canvas or Web
 // Audio away, keep the game from drawing, make the display deliver
-// animation frames as fast as it can, or hold sound to the strictest rule a
-// browser has for starting it. None of this is part of the site.
+// animation frames as fast as it can, hold sound to the strictest rule a
+// browser has for starting it, or have the service worker refused as a
+// host's storage rules refuse it. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
 export function pageTools({
@@ -17,6 +18,7 @@ export function pageTools({
   probeFromStart = false,
   strictAudio = false,
   inFrame = false,
+  refuseServiceWorker = null,
 } = {}) {
   // Only in the page itself, unless asked for in a frame (tests of the site in a portal's frame).
   if ((window !== window.top && !inFrame) || window.__quimblerooTest) return;
@@ -50,6 +52,10 @@ export function pageTools({
   // uncaught errors and the page's own console warnings and errors.
   addEventListener("error", (event) => tools.errors.push(String(event.error ?? event.message)));
   addEventListener("unhandledrejection", (event) => tools.errors.push(String(event.reason)));
+  // What the page's own policy, or its host's, refused is a fault too.
+  addEventListener("securitypolicyviolation", (event) =>
+    tools.errors.push(`the policy refused ${event.blockedURI || "an inline piece"} (${event.effectiveDirective})`),
+  );
   for (const level of ["warn", "error"]) {
     const original = console[level];
     console[level] = (...args) => {
@@ -117,6 +123,24 @@ export function pageTools({
     for (const name of ["AudioContext", "webkitAudioContext", "OfflineAudioContext", "webkitOfflineAudioContext"]) {
       delete window[name];
     }
+  }
+
+  // A host whose storage rules leave the page no service worker: asking
+  // for it throws (Firefox, where the frame's storage is blocked), or
+  // registering one throws or is refused.
+  const refusal = () => new DOMException("The operation is insecure.", "SecurityError");
+  if (refuseServiceWorker === "unreachable") {
+    Object.defineProperty(Navigator.prototype, "serviceWorker", {
+      configurable: true,
+      get() {
+        throw refusal();
+      },
+    });
+  } else if (refuseServiceWorker && window.ServiceWorkerContainer) {
+    ServiceWorkerContainer.prototype.register = function () {
+      if (refuseServiceWorker === "throws") throw refusal();
+      return Promise.reject(refusal());
+    };
   }
 
   if (noCanvas2d) {

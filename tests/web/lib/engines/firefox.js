@@ -13,6 +13,11 @@ export const limits = {
     "for them, even on a page that scrolls, so a touch it would take for itself cannot show",
 };
 
+// Firefox's own rule for pages opened from files, which its remote agent
+// relaxes for the tests: each file is an origin of its own, so a file's page
+// fetches no other file.
+const shippedPrefs = { "security.fileuri.strict_origin_policy": true };
+
 // layout.frame_rate 0: animation frames as fast as the machine makes them,
 // not at the display's 60.
 const fastDisplayPrefs = { "layout.frame_rate": 0 };
@@ -99,7 +104,7 @@ export async function launch({ fastDisplay = false } = {}) {
       browser: "firefox",
       executablePath,
       headless: true,
-      extraPrefsFirefox: { ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
+      extraPrefsFirefox: { ...shippedPrefs, ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
       env: { ...process.env, PULSE_SERVER: sound.server },
     });
   const browser = await start({}).catch(async (error) => {

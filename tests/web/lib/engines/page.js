@@ -24,17 +24,21 @@
 const POLL_MS = 30;
 const POLL_SLICE_MS = 1000;
 
-// Runs in the page: polls test(arg) for up to `ms`. A slice at a time, so
-// that a wait outlives a page that was replaced meanwhile.
-async function pollInPage({ source, arg, ms, every }) {
-  const test = (0, eval)(`(${source})`);
-  const end = performance.now() + ms;
-  for (;;) {
-    const value = await test(arg);
-    if (value) return { done: true, value };
-    if (performance.now() >= end) return { done: false };
-    await new Promise((resume) => setTimeout(resume, every));
-  }
+// A function for the page that polls test(arg) for up to `ms`. A slice at
+// a time, so that a wait outlives a page that was replaced meanwhile. The
+// test's source is written into the poller here, not evaluated by the page,
+// whose policy (no 'unsafe-eval') would refuse that.
+function pollerOf(test) {
+  return (0, eval)(`(async function poll({ arg, ms, every }) {
+    const test = (${test});
+    const end = performance.now() + ms;
+    for (;;) {
+      const value = await test(arg);
+      if (value) return { done: true, value };
+      if (performance.now() >= end) return { done: false };
+      await new Promise((resume) => setTimeout(resume, every));
+    }
+  })`);
 }
 
 // What waitFor throws when its time is up.
@@ -94,10 +98,11 @@ export class EnginePage {
   // Waits until fn(arg), run in the page, is truthy, and returns that value.
   async waitFor(fn, arg = null, { timeout = 30_000, what } = {}) {
     const source = String(fn);
+    const poll = pollerOf(source);
     const deadline = Date.now() + timeout;
     for (;;) {
       const ms = Math.max(0, Math.min(POLL_SLICE_MS, deadline - Date.now()));
-      const { done, value } = await this.evaluate(pollInPage, { source, arg, ms, every: POLL_MS });
+      const { done, value } = await this.evaluate(poll, { arg, ms, every: POLL_MS });
       if (done) return value;
       if (Date.now() >= deadline) {
         throw new WaitTimeout(`waited ${timeout / 1000} s for ${what ?? source.replace(/\s+/g, " ").slice(0, 160)}`);

@@ -95,14 +95,17 @@ class WebKitPage extends EnginePage {
   }
 
   // The page tools come with the page from the tests' server, asked for by
-  // a cookie that must be set on the site's origin first.
+  // a cookie that must be set on the site's origin first. A file's page
+  // (file://) has them in its folder already (copySite with tools).
   async navigate(url) {
-    const { origin } = new URL(url);
-    await this.session("POST", "/url", { url: `${origin}/__quimbleroo-no-page` });
-    const value = encodeURIComponent(JSON.stringify(this.tools));
-    // Its same-site rule said outright: WebKitGTK 2.54 drops, without a word,
-    // a cookie added without one (taking it for SameSite=None on plain HTTP).
-    await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/", sameSite: "Lax" } });
+    const { origin, protocol } = new URL(url);
+    if (protocol !== "file:") {
+      await this.session("POST", "/url", { url: `${origin}/__quimbleroo-no-page` });
+      const value = encodeURIComponent(JSON.stringify(this.tools));
+      // Its same-site rule said outright: WebKitGTK 2.54 drops, without a word,
+      // a cookie added without one (taking it for SameSite=None on plain HTTP).
+      await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/", sameSite: "Lax" } });
+    }
     await this.session("POST", "/url", { url });
     // Where the viewport's corner is on the screen, in CSS pixels.
     this.origin = await this.evaluate(() => [screenX + outerWidth - innerWidth, screenY + outerHeight - innerHeight]);
