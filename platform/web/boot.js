@@ -111,6 +111,7 @@
       canvas: document.getElementById("screen"),
       status: document.getElementById("status"),
       hint: document.getElementById("hint"),
+      scene: document.getElementById("scene"),
       readFile,
     });
   }

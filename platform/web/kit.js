@@ -277,6 +277,53 @@ function createSound(readFile) {
   };
 }
 
+// --- The scene in words ---
+//
+// What a sighted player sees change, said in a polite live region for a
+// screen reader: the Ready scene, a jump, the landing with its distance, and
+// the return to Ready. The kit knows the scene only from what the game draws:
+// the figure's text of each frame, and the distance read-out.
+
+const FIGURES = {
+  "＿＿○_": "ready",
+  "_|＼○_ ﾋｬｯ": "charge",
+  "Zorbifly ﾎｰｳ!!": "flight",
+  Zorbifly: "landed",
+};
+const READOUT = /^(\d+)cm$/;
+const READOUT_PAST_THE_RULER = "OVER!!cm";
+
+// The read-out as a screen reader says it well: "271 cm".
+const spokenDistance = (readout) =>
+  readout === READOUT_PAST_THE_RULER ? "OVER!! cm, past the end of the ruler" : readout.replace(READOUT, "$1 cm");
+
+// What to say when the scene becomes `scene` after `before`, or null.
+function sceneLine(before, scene, readout) {
+  if (scene === "ready") return before === null || before === "title" ? "Ready to jump." : "Back to Ready.";
+  if (scene === "flight" && before === "charge") return "Jump!";
+  if (scene === "landed" && readout) return `Landed at ${spokenDistance(readout)}.`;
+  return null;
+}
+
+function createNarrator(line) {
+  let texts = [];
+  let scene = null;
+  return {
+    startFrame: () => (texts = []),
+    drew: (text) => texts.push(text),
+    // The frame is done: says what changed, if anything worth saying did.
+    endFrame() {
+      const figure = texts.find((text) => text in FIGURES);
+      const shown = figure ? FIGURES[figure] : "title";
+      if (shown === scene) return;
+      const readout = texts.find((text) => READOUT.test(text) || text === READOUT_PAST_THE_RULER);
+      const words = sceneLine(scene, shown, readout);
+      scene = shown;
+      if (words && line) line.textContent = words;
+    },
+  };
+}
+
 // --- The kit ---
 
 const FONT_FAMILY = "Quimbleroo";
@@ -343,7 +390,8 @@ async function loadFont() {
 }
 
 // readFile(path) resolves to one of the site's files, as an ArrayBuffer.
-function createKit({ canvas, status, hint = null, readFile }) {
+// scene, if given, is the live region that says what the player sees change.
+function createKit({ canvas, status, hint = null, scene = null, readFile }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
   let background = "rgb(0 0 0)";
@@ -352,6 +400,7 @@ function createKit({ canvas, status, hint = null, readFile }) {
   let sound = null;
   const colors = new Map(); // the game uses a few hundred at most
   const clock = { origin: null, ticks: 0 };
+  const narrator = createNarrator(scene);
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont();
   showHint(hint, likelyPointer());
@@ -416,6 +465,7 @@ function createKit({ canvas, status, hint = null, readFile }) {
     clear() {
       context.fillStyle = background;
       context.fillRect(0, 0, canvas.width, canvas.height);
+      narrator.startFrame();
     },
 
     // What the game drew shows when this animation frame ends. Tick k falls
@@ -424,6 +474,7 @@ function createKit({ canvas, status, hint = null, readFile }) {
     // stall, a busy machine), or the first after the ticks were let go,
     // starts them afresh rather than hurrying the frames that follow.
     present(resume) {
+      narrator.endFrame();
       requestAnimationFrame(function check(now) {
         const due = clock.origin + (clock.ticks + 1) * TICK_MS;
         if (clock.origin !== null && now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
@@ -459,6 +510,7 @@ function createKit({ canvas, status, hint = null, readFile }) {
 
     textWidth: (text) => Math.round(context.measureText(text).width / scale),
     drawText(x, y, text, color) {
+      narrator.drew(text);
       fillStyle(color);
       context.fillText(text, edge(x), edge(y) + ascent);
     },

@@ -7,7 +7,7 @@
 // lets the frame play sound by itself (allow="autoplay").
 
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -23,7 +23,6 @@ import {
   waitForSound,
   waitForVoicesDecoded,
 } from "./lib/game.js";
-import { pageTools } from "./lib/page-tools.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
 
 const VIEWPORT = { width: 1000, height: 300 };
@@ -50,18 +49,6 @@ const portalPage = (site, allow) => `<!doctype html>
 </head><body><iframe src="${site}" title="Quimbleroo"${allow ? ` allow="${allow}"` : ""}></iframe>
 <input aria-label="Search the portal"></body></html>`;
 
-// The site, with the tests' instrumentation as its first script, in a file
-// of the site's own (a frame gets no init script in every driver, nor the
-// tests' cookie from a page of another site), under the strictest rule for sound.
-async function instrumentedSite() {
-  const tools = `(${pageTools})(${JSON.stringify({ inFrame: true, strictAudio: true })});`;
-  const copy = await copySite({ "test-tools.js": tools });
-  const index = join(copy.dir, "index.html");
-  const html = await readFile(index, "utf8");
-  await writeFile(index, html.replace(/<head>/i, '<head><script src="test-tools.js"></script>'));
-  return copy;
-}
-
 // A folder of its own for the portal's pages.
 async function portalPages(site) {
   const dir = await mkdtemp(join(tmpdir(), "quimbleroo-portal-"));
@@ -78,7 +65,10 @@ let portalServer;
 let portal;
 before(async () => {
   requireSite();
-  site = await instrumentedSite();
+  // The tests' instrumentation comes with the site's files: a frame gets no
+  // init script in every driver, nor the tests' cookie from a page of
+  // another site. The sound is held to the strictest rule a browser has.
+  site = await copySite({}, { tools: { inFrame: true, strictAudio: true } });
   siteServer = await serveSite(site.dir);
   portal = await portalPages(siteServer.url);
   portalServer = await serveSite(portal.dir);

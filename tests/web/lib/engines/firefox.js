@@ -8,6 +8,7 @@ import { TabPage } from "./page.js";
 import { startSoundServer } from "./services.js";
 
 export const limits = {
+  lighthouse: "Lighthouse audits a page in Chromium alone",
   touchGestures:
     "the fingers of WebDriver BiDi's input actions reach the page alone: Firefox never scrolls or zooms " +
     "for them, even on a page that scrolls, so a touch it would take for itself cannot show",

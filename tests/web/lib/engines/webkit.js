@@ -18,6 +18,7 @@ import { EnginePage } from "./page.js";
 import { START_MS, startProcess, startSoundServer, startXvfb, stopProcess } from "./services.js";
 
 export const limits = {
+  lighthouse: "Lighthouse audits a page in Chromium alone",
   frameFocus:
     "WebKitWebDriver gives a frame the focus when it switches to it, and a test must switch to look into " +
     "the frame, so it cannot tell whose click gave the frame the focus",
