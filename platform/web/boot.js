@@ -1,8 +1,9 @@
-// The page's first script, a classic one at the top of its head: it is in
-// place before anything that can fail loads, and needs none of it, so that
-// any failure before the game runs is said on the page. It starts the game's
-// code loading while the rest of the page comes in, and hands the compiled
-// game (quimbleroo.js, which runs last) its kit and its code as Module.
+// The page's one script, a classic one at the end of its body: it runs the
+// others, the kit (kit.js) and then the compiled game (quimbleroo.js), which
+// it hands its kit and its code as Module. So it is in place before anything
+// that can fail loads, and needs none of it: any failure before the game
+// runs is said on the page. The page preloads the two scripts; the game's
+// code and font come as soon as this one runs.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
 // double-clicked) may fetch nothing and run no module. There the files the
@@ -24,31 +25,19 @@
   function failed(why) {
     if (page.dataset.game === "failed") return;
     page.dataset.game = "failed";
-    const show = () => {
-      document.getElementById("status").textContent = `Quimbleroo cannot start: ${why}`;
-    };
-    if (document.getElementById("status")) show();
-    else document.addEventListener("DOMContentLoaded", show, { once: true });
+    document.getElementById("status").textContent = `Quimbleroo cannot start: ${why}`;
   }
   const errorText = (error) => String(error?.message ?? error);
   const fileName = (url) => decodeURIComponent(new URL(url).pathname.split("/").pop());
 
-  // A script that cannot be had fails on its element (such errors do not
-  // bubble, hence the capture); one that throws fails on the window, where a
-  // browser may hide which one it was (a file's page is of no origin): then
-  // the checks below, on the kit and on the game's script, tell.
-  addEventListener(
-    "error",
-    (event) => {
-      const element = event.target;
-      if (element instanceof HTMLScriptElement && !element.dataset.carries) {
-        failed(`its file ${fileName(element.src)} did not load. ${WHAT_TO_DO}`);
-      } else if (element === window && event.filename && page.dataset.game === "loading") {
-        failed(`its file ${fileName(event.filename)} did not run (${errorText(event.error ?? event.message)}). ${WHAT_TO_DO}`);
-      }
-    },
-    true,
-  );
+  // A script that throws fails on the window, where a browser may hide
+  // which one it was (a file's page is of no origin): then the checks on
+  // the kit and on the game's script, below, tell.
+  addEventListener("error", (event) => {
+    if (event.filename && page.dataset.game === "loading") {
+      failed(`its file ${fileName(event.filename)} did not run (${errorText(event.error ?? event.message)}). ${WHAT_TO_DO}`);
+    }
+  });
 
   // --- Files, fetched from a web server or carried by scripts.
 
@@ -95,7 +84,8 @@
 
   function compileCode() {
     if (typeof WebAssembly !== "object") {
-      return Promise.reject(new Error("this browser cannot run WebAssembly; a current one can"));
+      failed("this browser cannot run WebAssembly. A current Chrome, Firefox, Safari or Edge can.");
+      return Promise.reject(new Error("no WebAssembly"));
     }
     if (fromFile) return carried("quimbleroo.wasm").then((bytes) => WebAssembly.compile(bytes));
     return WebAssembly.compileStreaming(fetch("quimbleroo.wasm")).catch(() =>
@@ -116,18 +106,13 @@
     });
   }
 
-  // The game's script asks for its code as it runs, before the page's
-  // DOMContentLoaded (it is deferred).
-  let gameScriptRan = false;
-  document.addEventListener("DOMContentLoaded", () => {
-    if (!gameScriptRan) failed(`its file quimbleroo.js did not run. ${WHAT_TO_DO}`);
-  });
+  let gameScriptRan = false; // it asks for its code as it runs
 
   globalThis.Module = {
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => failed(String(what ?? "the game stopped")),
-    // Called as quimbleroo.js runs: the page is parsed and kit.js has run.
+    // Called as quimbleroo.js runs, once kit.js has.
     instantiateWasm(imports, receive) {
       gameScriptRan = true;
       try {
@@ -142,6 +127,20 @@
       return {}; // the exports come through receive
     },
   };
+
+  // The page's scripts, in this order (they come in parallel, preloaded).
+  // One that cannot be had fails on its element.
+  for (const name of ["kit.js", "quimbleroo.js"]) {
+    const script = document.createElement("script");
+    script.src = name;
+    script.async = false;
+    script.addEventListener("error", () => failed(`its file ${name} did not load. ${WHAT_TO_DO}`));
+    document.body.append(script);
+    if (name !== "quimbleroo.js") continue;
+    script.addEventListener("load", () => {
+      if (!gameScriptRan) failed(`its file ${name} did not run. ${WHAT_TO_DO}`);
+    });
+  }
 
   // --- What only a web server's page has: installing, and offline play
   // through the service worker, registered once the page has loaded so that
