@@ -13,8 +13,8 @@ mergeInto(LibraryManager.library, {
   },
   // The kit hands each key event on (handKey) to the C++ side, where the
   // keys fold into the game's buttons as in every kit (web_kit.cpp); the
-  // answer says whether the key plays.
-  // The name goes in as UTF-8, cut to whole characters, and ends in a zero.
+  // answer says whether the key plays. The key's name goes into keyName as
+  // UTF-8, cut to whole characters, and ends in a zero.
   web_open: function (width, height, background, keyName, keyNameSize) {
     var encoder = new TextEncoder();
     function handKey(key, down, repeat) {
