@@ -61,9 +61,9 @@ fi
 # A page opened from a file (the zip unpacked, index.html double-clicked) may
 # fetch nothing: the files its scripts read come to it in classic scripts
 # that carry them, base64 in a call to boot.js (carried/<path>.js). Its
-# stylesheet, font and images it loads as they are.
+# stylesheet and images it loads as they are.
 rm -rf "$site/carried"
-for carried in quimbleroo.wasm voice/heya.mp3 voice/hoouuuuuuuu.mp3; do
+for carried in quimbleroo.wasm font/quimbleroo.woff voice/heya.mp3 voice/hoouuuuuuuu.mp3; do
   mkdir -p "$(dirname "$site/carried/$carried")"
   printf '// %s, for a page opened from a file (boot.js).\nquimblerooCarried("%s", "%s");\n' \
     "$carried" "$carried" "$(base64 -w0 "$site/$carried")" >"$site/carried/$carried.js"

@@ -1,9 +1,9 @@
-// The page's one script, a classic one at the end of its body: it runs the
-// others, the kit (kit.js) and then the compiled game (quimbleroo.js), which
-// it hands its kit and its code as Module. So it is in place before anything
+// The page's one script, a classic one in its head: it runs the others, the
+// kit (kit.js) and then the compiled game (quimbleroo.js), which it hands its
+// kit, its code and its font as Module. So it is in place before anything
 // that can fail loads, and needs none of it: any failure before the game
-// runs is said on the page. The page preloads the two scripts; the game's
-// code and font come as soon as this one runs.
+// runs is said on the page. The page preloads the two scripts and its
+// stylesheet before it; the game's code and font are asked for as it runs.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
 // double-clicked) may fetch nothing and run no module. There the files the
@@ -20,12 +20,20 @@
     ? "Unpack the whole zip again, keeping its folders, and open index.html from there."
     : "Reload the page; if this happens again, the site is missing a file.";
 
+  // The page's body comes after this script.
+  const parsed = new Promise((resolve) => {
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("DOMContentLoaded", resolve, { once: true });
+  });
+
   // The first failure is the one the page says: whatever follows from it
   // (the game's script finding no kit, say) would only hide the cause.
   function failed(why) {
     if (page.dataset.game === "failed") return;
     page.dataset.game = "failed";
-    document.getElementById("status").textContent = `Quimbleroo cannot start: ${why}`;
+    parsed.then(() => {
+      document.getElementById("status").textContent = `Quimbleroo cannot start: ${why}`;
+    });
   }
   const errorText = (error) => String(error?.message ?? error);
   const fileName = (url) => decodeURIComponent(new URL(url).pathname.split("/").pop());
@@ -94,6 +102,10 @@
   }
   const code = compileCode();
   code.catch(() => {}); // said when the game asks for it
+  // The font as bytes too (a FontFace of a URL is fetched, which a file's
+  // page may not); the kit says so itself if it cannot be had.
+  const font = readFile("font/quimbleroo.woff");
+  font.catch(() => {});
 
   function createKit() {
     if (!globalThis.quimblerooKit) throw new Error(`its file kit.js did not run. ${WHAT_TO_DO}`);
@@ -103,6 +115,7 @@
       hint: document.getElementById("hint"),
       scene: document.getElementById("scene"),
       readFile,
+      font,
     });
   }
 
@@ -112,18 +125,21 @@
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => failed(String(what ?? "the game stopped")),
-    // Called as quimbleroo.js runs, once kit.js has.
+    // Called as quimbleroo.js runs, once kit.js has; the kit is made on
+    // the page's elements once they are there.
     instantiateWasm(imports, receive) {
       gameScriptRan = true;
-      try {
-        Module.kit = createKit();
-      } catch (error) {
-        failed(errorText(error));
-        return {};
-      }
-      code
-        .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
-        .catch((error) => failed(`its code did not load (${errorText(error)}). ${WHAT_TO_DO}`));
+      parsed.then(() => {
+        try {
+          Module.kit = createKit();
+        } catch (error) {
+          failed(errorText(error));
+          return;
+        }
+        code
+          .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+          .catch((error) => failed(`its code did not load (${errorText(error)}). ${WHAT_TO_DO}`));
+      });
       return {}; // the exports come through receive
     },
   };
@@ -135,7 +151,7 @@
     script.src = name;
     script.async = false;
     script.addEventListener("error", () => failed(`its file ${name} did not load. ${WHAT_TO_DO}`));
-    document.body.append(script);
+    document.head.append(script);
     if (name !== "quimbleroo.js") continue;
     script.addEventListener("load", () => {
       if (!gameScriptRan) failed(`its file ${name} did not run. ${WHAT_TO_DO}`);
@@ -147,13 +163,8 @@
   // the game's start does not wait on it. A host's storage rules may refuse
   // the worker (a frame whose storage is blocked or partitioned, where even
   // asking for it throws): that costs offline play alone.
-  // So is a preload of the game's font: a file's page loads it as a font
-  // of no origin, which the preload's request (as a web font's is made, with
-  // CORS) does not match.
   if (fromFile) return;
-  const link = (attributes) => document.head.append(Object.assign(document.createElement("link"), attributes));
-  link({ rel: "preload", href: "font/quimbleroo.woff", as: "font", type: "font/woff", crossOrigin: "anonymous" });
-  link({ rel: "manifest", href: "manifest.webmanifest" });
+  document.head.append(Object.assign(document.createElement("link"), { rel: "manifest", href: "manifest.webmanifest" }));
   const noOfflinePlay = (error) => console.warn(`quimbleroo: no offline play: ${errorText(error)}`);
   addEventListener("load", () => {
     try {

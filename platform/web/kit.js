@@ -372,16 +372,11 @@ function cssColor(color) {
   return `rgb(${(color >>> 16) & 0xff} ${(color >>> 8) & 0xff} ${color & 0xff})`;
 }
 
-// The face is the page's stylesheet's (@font-face, which a page opened from
-// a file may load where a FontFace of a URL may not), preloaded by the page.
-async function loadFont() {
+// The game's font, from its file's bytes (`bytes` resolves to them).
+async function loadFont(bytes) {
   try {
-    await document.fonts.load(`${FONT_SIZE}px "${FONT_FAMILY}"`);
-    // Then the face's own load: what that one resolves to has been seen to
-    // hold no loaded face while the face was there (WebKit, a file's page).
-    const face = [...document.fonts].find((candidate) => candidate.family.replaceAll('"', "") === FONT_FAMILY);
-    if (!face) throw new Error("the page's stylesheet declares no such face");
-    await face.load();
+    const face = new FontFace(FONT_FAMILY, await bytes);
+    document.fonts.add(await face.load());
     return `"${FONT_FAMILY}", monospace`;
   } catch (error) {
     console.warn(`quimbleroo: the game's font did not load (${error.message ?? error}); drawing in the system's monospace`);
@@ -389,9 +384,10 @@ async function loadFont() {
   }
 }
 
-// readFile(path) resolves to one of the site's files, as an ArrayBuffer.
-// scene, if given, is the live region that says what the player sees change.
-function createKit({ canvas, status, hint = null, scene = null, readFile }) {
+// readFile(path) resolves to one of the site's files, as an ArrayBuffer;
+// font to the game's font file, as one. scene, if given, is the live region
+// that says what the player sees change.
+function createKit({ canvas, status, hint = null, scene = null, readFile, font }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
   let background = "rgb(0 0 0)";
@@ -402,7 +398,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile }) {
   const clock = { origin: null, ticks: 0 };
   const narrator = createNarrator(scene);
   // The font comes while the game itself loads; the kit waits for it at the start.
-  const fontFamilies = loadFont();
+  const fontFamilies = loadFont(font);
   showHint(hint, likelyPointer());
 
   function fillStyle(color) {

@@ -10,7 +10,6 @@ import { copySite, requireSite, serveSite } from "./lib/site.js";
 
 // A page with a canvas and the kit opened on it, as window.kit.
 const harness = `<!doctype html>
-<link rel="stylesheet" href="page.css">
 <canvas id="screen"></canvas><p id="status"></p>
 <script src="kit.js"></script>
 <script>
@@ -28,6 +27,7 @@ const harness = `<!doctype html>
   const kit = quimblerooKit.createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
+    font: fetch("font/quimbleroo.woff").then((response) => response.arrayBuffer()),
   });
   window.kit = kit;
   // The game's side of the keys, made up: it keeps what it is handed, and
