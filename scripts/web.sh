@@ -25,7 +25,7 @@ cmake --build "$out" --target quimbleroo
 
 # --- The site around it.
 mkdir -p "$site/font" "$site/voice" "$site/icons"
-cp platform/web/{index.html,kit.js,manifest.webmanifest} "$site/"
+cp platform/web/{index.html,boot.js,page.css,kit.js,manifest.webmanifest} "$site/"
 cp "$out"/app/quimbleroo.{js,wasm} "$site/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
 cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"
@@ -39,9 +39,21 @@ if [[ ! $site/font/quimbleroo.woff -nt $font || ! $site/font/quimbleroo.woff -nt
 fi
 cmake -DLICENCE="$site/font/LICENSE" -P cmake/GameFont.cmake
 
-# The service worker keeps every file of this build, under a cache named by
+# A page opened from a file (the zip unpacked, index.html double-clicked) may
+# fetch nothing: the files its scripts read come to it in classic scripts
+# that carry them, base64 in a call to boot.js (carried/<path>.js). Its
+# stylesheet and images it loads as they are.
+rm -rf "$site/carried"
+for carried in quimbleroo.wasm font/quimbleroo.woff voice/heya.mp3 voice/hoouuuuuuuu.mp3; do
+  mkdir -p "$(dirname "$site/carried/$carried")"
+  printf '// %s, for a page opened from a file (boot.js).\nquimblerooCarried("%s", "%s");\n' \
+    "$carried" "$carried" "$(base64 -w0 "$site/$carried")" >"$site/carried/$carried.js"
+done
+
+# The service worker keeps every file of this build (but the carriers, which
+# a page from a web server never reads), under a cache named by
 # the build's hash, so a new build replaces the old cache.
-files=$(cd "$site" && find . -type f ! -name sw.js ! -name '*.zip' | sed 's#^\./##' | LC_ALL=C sort)
+files=$(cd "$site" && find . -type f ! -name sw.js ! -name '*.zip' ! -path './carried/*' | sed 's#^\./##' | LC_ALL=C sort)
 build=$( (cd "$site" && cat $files) | cat - platform/web/sw.js | sha256sum | cut -c1-16)
 list=$(printf '"./",'; printf '"%s",' $files)
 sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/sw.js"

@@ -126,9 +126,19 @@ export function readScreen() {
 // Steps of the load up to `shownAt` (ms from navigation), from the
 // Navigation and Resource Timing entries: when the HTML was in, how many of
 // the files it names had come by then and when the last of them was in, and
-// when DOMContentLoaded was over. Files that scripts fetch (the voices) are
-// left out: the first frame does not wait for them.
-export function loadSteps(shownAt) {
+// when DOMContentLoaded was over, and the first contentful paint. Files
+// that scripts fetch (the voices) are left out: the first frame does not
+// wait for them.
+export async function loadSteps(shownAt) {
+  // The paint's entry is made once the frame is presented, which may be after now.
+  const firstContentfulPaint = await new Promise((resolve) => {
+    new PerformanceObserver((list, observer) => {
+      const [entry] = list.getEntriesByName("first-contentful-paint");
+      if (!entry) return;
+      observer.disconnect();
+      resolve(entry.startTime);
+    }).observe({ type: "paint", buffered: true });
+  });
   const navigation = performance.getEntriesByType("navigation")[0];
   const files = performance
     .getEntriesByType("resource")
@@ -139,5 +149,6 @@ export function loadSteps(shownAt) {
     filesIn: files.length,
     lastFileIn: Math.max(navigation.responseEnd, ...files.map((entry) => entry.responseEnd)),
     domContentLoaded: navigation.domContentLoadedEventEnd,
+    firstContentfulPaint,
   };
 }

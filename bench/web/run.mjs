@@ -68,6 +68,10 @@ async function filesUnder(folder) {
     .sort();
 }
 const isVoice = (name) => name.startsWith("voice/");
+// What a page opened from a file reads instead of fetching (the code and the
+// voices, carried by scripts): a page from a web server never loads it.
+const isCarried = (name) => name.startsWith("carried/");
+const isWeighed = (name) => !isVoice(name) && !isCarried(name);
 const totalBytes = (files) => files.reduce((sum, file) => sum + file.bytes, 0);
 
 // --- A fresh browser context per page: nothing cached, no service worker.
@@ -302,16 +306,23 @@ async function measure(siteFolder) {
 const scenes = { title: "Title", ready: "Ready", landed: "landed" };
 
 function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap }) {
-  const weight = totalBytes(files.filter((file) => !isVoice(file.name)));
+  const weight = totalBytes(files.filter((file) => isWeighed(file.name)));
   printTable([
     [
-      "page weight, all files but the voices",
+      "page weight, all files but the voices (and the copies for a file's page)",
       `${weight} B`,
       `${totalBytes(floorFileSizes)} B`,
       "—",
       "≤ 100 KB (100 000 B)",
       verdict(weight <= 100_000),
     ],
+    ratioRow(
+      `navigation to first contentful paint, median of ${runs}`,
+      median(loads.game.map((marks) => marks.firstContentfulPaint)),
+      median(loads.floor.map((marks) => marks.firstContentfulPaint)),
+      ms,
+      1.3,
+    ),
     ratioRow(
       `navigation to first title frame (floor: first frame), median of ${runs}`,
       median(loads.game.map((marks) => marks.ink)),
@@ -340,14 +351,15 @@ function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap,
 }
 
 function printFiles({ files, floorFileSizes }) {
-  console.log("\nSite files (bytes; gzip -9 for reference; the voices are not weighed):");
+  console.log("\nSite files (bytes; gzip -9 for reference; the voices and the file page's copies are not weighed):");
   const line = (name, bytes, gzipBytes, note = "") =>
     console.log(
       `  ${name.padEnd(28)} ${String(bytes).padStart(8)}  ${String(gzipBytes).padStart(8)}${note}`,
     );
-  for (const file of files)
-    line(file.name, file.bytes, file.gzipBytes, isVoice(file.name) ? "  (voice, not weighed)" : "");
-  const weighed = files.filter((file) => !isVoice(file.name));
+  const notes = (name) =>
+    isVoice(name) ? "  (voice, not weighed)" : isCarried(name) ? "  (for a file's page, not weighed)" : "";
+  for (const file of files) line(file.name, file.bytes, file.gzipBytes, notes(file.name));
+  const weighed = files.filter((file) => isWeighed(file.name));
   line(
     "total weighed",
     totalBytes(weighed),
@@ -363,6 +375,8 @@ function printLoads({ loads }) {
     (values.every(Number.isFinite)
       ? ` (median ${median(values).toFixed(1)}, fastest ${Math.min(...values).toFixed(1)})`
       : "");
+  console.log(`  floor, first contentful paint: ${list(loads.floor.map((marks) => marks.firstContentfulPaint))}`);
+  console.log(`  game, first contentful paint:  ${list(loads.game.map((marks) => marks.firstContentfulPaint))}`);
   console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
   // The game's first frame is black, drawn in a task, and the title frame
   // follows in the next animation frame before anything is painted: the

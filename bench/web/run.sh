@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The browser benchmark: the built site against a floor page (the same canvas,
 # cleared on every animation frame) in headless Chromium, driven by
-# playwright-core. Prints page weight, time to the first title frame, main-
-# thread time per frame in the Title, Ready and landed scenes, and JS heap
-# growth over 10 000 frames. Takes about four minutes.
+# playwright-core. Prints page weight, time to the first contentful paint
+# and to the first title frame, main-thread time per frame in the Title,
+# Ready and landed scenes, and JS heap growth over 10 000 frames. Takes
+# about four minutes.
 #
 #   bench/web/run.sh [--runs 15] [--frames 600] [--soak 10000]
 set -euo pipefail

@@ -4,7 +4,12 @@
 // pixels, so that a one-pixel line is crisp on any display, while the game's
 // coordinates stay CSS pixels. It is one file, in three parts (input, sound,
 // then the kit itself), because each further file a page needs before its
-// first frame delays that frame.
+// first frame delays that frame. It is a classic script, not a module: a
+// page opened from a file (file://) may run none. Its names are kept to
+// itself; the page gets globalThis.quimblerooKit.
+
+(() => {
+"use strict";
 
 // --- Input ---
 //
@@ -14,12 +19,17 @@
 // the black below it counts as one on the canvas does. A mouse gives its own
 // buttons; a touch or pen contact is the left button, and a second finger
 // down at the same time is the right one, so that a phone player can bring
-// the figure back.
+// the figure back. The keys that play are handed on (handKey) to the C++
+// side, which folds them into the same two buttons as every kit does.
 
 const LEFT = 1 << 0;
 const RIGHT = 1 << 1;
 
-function createInput(page, { onPress }) {
+// In a portal's frame the page around it can have the focus; a press on the
+// game there is the player's press on the game, and gives it the focus.
+const inFrame = window !== window.top;
+
+function createInput(page, { onPress, handKey }) {
   let mouse = 0; // buttons of a mouse, as its events report them
   const contacts = new Set(); // touch and pen contacts now down
   let pressedSinceFrame = 0; // so that a tap shorter than a frame is seen
@@ -34,13 +44,14 @@ function createInput(page, { onPress }) {
   const held = () =>
     mouse | (contacts.size >= 1 ? LEFT : 0) | (contacts.size >= 2 ? RIGHT : 0);
   const isActive = () => focused && !document.hidden;
+  const takesPresses = () => isActive() || (inFrame && !document.hidden);
 
   // Buttons that go down are pressed for at least one frame; a press on a
   // page that is away does not count, a release always does.
   function change(update) {
     const before = held();
     update();
-    if (!isActive()) {
+    if (!takesPresses()) {
       mouse &= before;
       return;
     }
@@ -53,12 +64,12 @@ function createInput(page, { onPress }) {
   }
 
   function onPointerDown(event) {
-    if (!isActive()) return;
-    // A mouse's press would begin a selection or a drag of what it is on. A
-    // finger's is kept from scrolling and zooming by touch-action alone:
-    // Firefox sends no pointerdown for a second finger that lands in the same
-    // touch event as one whose pointerdown was prevented.
-    if (event.pointerType === "mouse") event.preventDefault();
+    if (!takesPresses()) return;
+    // Its default is left alone: it moves the keyboard's focus to the page,
+    // which in a frame is how Escape and the keys reach the game at all. What
+    // else a press would do is kept off by the page's styles (user-select,
+    // touch-action) and by selectstart and dragstart below.
+    if (inFrame && !document.hasFocus()) window.focus();
     onPress(event.pointerType);
     // So that a release outside the page is still seen. The root element
     // takes it, whatever was pressed: it is never replaced or removed, which
@@ -88,10 +99,21 @@ function createInput(page, { onPress }) {
     });
   }
 
-  function onKey(event) {
-    if (event.key !== "Escape") return;
+  function onEscape(event) {
     escapeHeld = event.type === "keydown" && isActive();
     if (escapeHeld) escapeTapped = true;
+  }
+
+  // A key pressed while the page is away is no move; one pressed with Ctrl,
+  // Alt or Meta is the browser's (Ctrl+R reloads). A key that plays does
+  // nothing else: Space would scroll the page, Enter activate what has the focus.
+  function onKey(event) {
+    if (event.key === "Escape") return onEscape(event);
+    const down = event.type === "keydown";
+    if (down && (!isActive() || event.ctrlKey || event.altKey || event.metaKey)) return;
+    if (!handKey(event.key, down, event.repeat)) return;
+    event.preventDefault();
+    if (down) onPress("keyboard");
   }
 
   listen(page, "pointerdown", onPointerDown);
@@ -106,6 +128,7 @@ function createInput(page, { onPress }) {
   // Select-all: where nothing may be selected, Firefox still selects the
   // page's white space.
   listen(page, "selectstart", (event) => event.preventDefault());
+  listen(page, "dragstart", (event) => event.preventDefault());
   listen(window, "keydown", onKey);
   listen(window, "keyup", onKey);
   listen(window, "blur", () => (focused = false));
@@ -143,9 +166,9 @@ function createInput(page, { onPress }) {
 
 // --- Sound, on Web Audio ---
 //
-// A sound is fetched and decoded in the background; until it is ready, and
-// for good if it cannot be had (no file, an HTTP error, not audio, no Web
-// Audio), playing it does nothing.
+// A sound is read (by the page's readFile) and decoded in the background;
+// until it is ready, and for good if it cannot be had (no file, an HTTP
+// error, not audio, no Web Audio), playing it does nothing.
 //
 // Decoding needs no audio output, so an offline context decodes. The context
 // that plays is made at the player's first gesture: browsers let it play only
@@ -173,7 +196,7 @@ function makeDecoder() {
   }
 }
 
-function createSound() {
+function createSound(readFile) {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
@@ -182,9 +205,7 @@ function createSound() {
 
   async function decode(sound, url) {
     try {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-      const bytes = await response.arrayBuffer();
+      const bytes = await readFile(url);
       decoder ??= makeDecoder();
       if (!decoder) throw new Error("this browser cannot decode audio");
       sound.buffer = await decoder.decodeAudioData(bytes);
@@ -256,6 +277,53 @@ function createSound() {
   };
 }
 
+// --- The scene in words ---
+//
+// What a sighted player sees change, said in a polite live region for a
+// screen reader: the Ready scene, a jump, the landing with its distance, and
+// the return to Ready. The kit knows the scene only from what the game draws:
+// the figure's text of each frame, and the distance read-out.
+
+const FIGURES = {
+  "＿＿○_": "ready",
+  "_|＼○_ ﾋｬｯ": "charge",
+  "Zorbifly ﾎｰｳ!!": "flight",
+  Zorbifly: "landed",
+};
+const READOUT = /^(\d+)cm$/;
+const READOUT_PAST_THE_RULER = "OVER!!cm";
+
+// The read-out as a screen reader says it well: "271 cm".
+const spokenDistance = (readout) =>
+  readout === READOUT_PAST_THE_RULER ? "OVER!! cm, past the end of the ruler" : readout.replace(READOUT, "$1 cm");
+
+// What to say when the scene becomes `scene` after `before`, or null.
+function sceneLine(before, scene, readout) {
+  if (scene === "ready") return before === null || before === "title" ? "Ready to jump." : "Back to Ready.";
+  if (scene === "flight" && before === "charge") return "Jump!";
+  if (scene === "landed" && readout) return `Landed at ${spokenDistance(readout)}.`;
+  return null;
+}
+
+function createNarrator(line) {
+  let texts = [];
+  let scene = null;
+  return {
+    startFrame: () => (texts = []),
+    drew: (text) => texts.push(text),
+    // The frame is done: says what changed, if anything worth saying did.
+    endFrame() {
+      const figure = texts.find((text) => text in FIGURES);
+      const shown = figure ? FIGURES[figure] : "title";
+      if (shown === scene) return;
+      const readout = texts.find((text) => READOUT.test(text) || text === READOUT_PAST_THE_RULER);
+      const words = sceneLine(scene, shown, readout);
+      scene = shown;
+      if (words && line) line.textContent = words;
+    },
+  };
+}
+
 // --- The kit ---
 
 const FONT_FAMILY = "Quimbleroo";
@@ -265,6 +333,7 @@ const TICK_MS = 1000 / TICKS_PER_SECOND;
 // Animation frame times are rounded; a frame this close to its tick is on it.
 const TICK_SLACK_MS = 1;
 const LARGEST_SIDE = 16384;
+const BACK_FROM_AWAY = 1; // the pump's answer after the page was away (web_kit.cpp)
 
 // Resolves inside the next animation frame. The game goes on from one after
 // a wait that ended elsewhere (the font loaded, the page back in use): a
@@ -283,6 +352,7 @@ function say(status, state, line) {
 const HINTS = {
   mouse: "Hold the left button to charge, let go to jump, the right button to go again.",
   touch: "Hold a finger to charge, let go to jump, two fingers to go again.",
+  keyboard: "Hold Space or Enter to charge, let go to jump, R to go again.",
 };
 
 // Before any press, the page can only guess: a touch screen when the main
@@ -292,9 +362,9 @@ function likelyPointer() {
   return matches("(pointer: coarse)") && !matches("(any-pointer: fine)") ? "touch" : "mouse";
 }
 
-// Follows the kind of pointer the player last pressed with.
-function showHint(hint, pointerType) {
-  const line = HINTS[pointerType === "mouse" ? "mouse" : "touch"];
+// Follows what the player last pressed with: a mouse, a key, or else a finger.
+function showHint(hint, pressedWith) {
+  const line = HINTS[pressedWith] ?? HINTS.touch;
   if (hint && hint.textContent !== line) hint.textContent = line;
 }
 
@@ -302,9 +372,10 @@ function cssColor(color) {
   return `rgb(${(color >>> 16) & 0xff} ${(color >>> 8) & 0xff} ${color & 0xff})`;
 }
 
-async function loadFont(url) {
+// The game's font, from its file's bytes (`bytes` resolves to them).
+async function loadFont(bytes) {
   try {
-    const face = new FontFace(FONT_FAMILY, `url(${url})`);
+    const face = new FontFace(FONT_FAMILY, await bytes);
     document.fonts.add(await face.load());
     return `"${FONT_FAMILY}", monospace`;
   } catch (error) {
@@ -313,7 +384,10 @@ async function loadFont(url) {
   }
 }
 
-export function createKit({ canvas, status, hint = null, fontUrl }) {
+// readFile(path) resolves to one of the site's files, as an ArrayBuffer;
+// font to the game's font file, as one. scene, if given, is the live region
+// that says what the player sees change.
+function createKit({ canvas, status, hint = null, scene = null, readFile, font }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
   let background = "rgb(0 0 0)";
@@ -322,8 +396,9 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
   let sound = null;
   const colors = new Map(); // the game uses a few hundred at most
   const clock = { origin: null, ticks: 0 };
+  const narrator = createNarrator(scene);
   // The font comes while the game itself loads; the kit waits for it at the start.
-  const fontFamilies = loadFont(fontUrl);
+  const fontFamilies = loadFont(font);
   showHint(hint, likelyPointer());
 
   function fillStyle(color) {
@@ -353,7 +428,9 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       document.title = caption;
     },
 
-    async open(width, height, backgroundColor) {
+    // handKey(key, down, repeat) hands a key event to the game's side and
+    // says whether the key plays.
+    async open(width, height, backgroundColor, handKey = () => false) {
       if (!(width > 0 && height > 0 && width <= LARGEST_SIDE && height <= LARGEST_SIDE)) {
         say(status, "failed", `Quimbleroo cannot start: a ${width} x ${height} screen is too small to play on.`);
         return -1;
@@ -368,8 +445,8 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       context.font = `${FONT_SIZE * scale}px ${await fontFamilies}`;
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
-      sound = createSound();
-      input = createInput(document, { onPress: (pointerType) => showHint(hint, pointerType) });
+      sound = createSound(readFile);
+      input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), handKey });
       await fromAnimationFrame();
       say(status, "running", "");
       return 0;
@@ -384,6 +461,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     clear() {
       context.fillStyle = background;
       context.fillRect(0, 0, canvas.width, canvas.height);
+      narrator.startFrame();
     },
 
     // What the game drew shows when this animation frame ends. Tick k falls
@@ -392,6 +470,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     // stall, a busy machine), or the first after the ticks were let go,
     // starts them afresh rather than hurrying the frames that follow.
     present(resume) {
+      narrator.endFrame();
       requestAnimationFrame(function check(now) {
         const due = clock.origin + (clock.ticks + 1) * TICK_MS;
         if (clock.origin !== null && now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
@@ -406,7 +485,8 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     },
 
     // While the page is hidden or another window has the focus the game
-    // stands still here; the time away is not frames owed.
+    // stands still here; the time away is not frames owed. Resumes with
+    // BACK_FROM_AWAY after such a wait, else 0.
     pump(resume) {
       if (input.isActive()) {
         input.startFrame();
@@ -415,7 +495,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
       input.untilActive().then(fromAnimationFrame).then(() => {
         clock.origin = null;
         input.startFrame();
-        resume(0);
+        resume(BACK_FROM_AWAY);
       });
     },
 
@@ -426,6 +506,7 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
 
     textWidth: (text) => Math.round(context.measureText(text).width / scale),
     drawText(x, y, text, color) {
+      narrator.drew(text);
       fillStyle(color);
       context.fillText(text, edge(x), edge(y) + ascent);
     },
@@ -449,3 +530,6 @@ export function createKit({ canvas, status, hint = null, fontUrl }) {
     },
   };
 }
+
+globalThis.quimblerooKit = { createKit };
+})();

@@ -11,9 +11,19 @@ mergeInto(LibraryManager.library, {
   web_set_caption: function (caption) {
     Module.kit.setCaption(UTF8ToString(caption));
   },
-  web_open: function (width, height, background) {
+  // The kit hands each key event on (handKey) to the C++ side, where the
+  // keys fold into the game's buttons as in every kit (web_kit.cpp); the
+  // answer says whether the key plays. The key's name goes into keyName as
+  // UTF-8, cut to whole characters, and ends in a zero.
+  web_open: function (width, height, background, keyName, keyNameSize) {
+    var encoder = new TextEncoder();
+    function handKey(key, down, repeat) {
+      var written = encoder.encodeInto(key, HEAPU8.subarray(keyName, keyName + keyNameSize - 1)).written;
+      HEAPU8[keyName + written] = 0;
+      return _web_key_event(down ? 1 : 0, repeat ? 1 : 0) === 1;
+    }
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.kit.open(width, height, background >>> 0).then(wakeUp);
+      Module.kit.open(width, height, background >>> 0, handKey).then(wakeUp);
     });
   },
   web_close: function () {

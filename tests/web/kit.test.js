@@ -1,4 +1,4 @@
-// The browser kit on its own, without the game: its modules loaded into a
+// The browser kit on its own, without the game: its script loaded into a
 // bare page of the site, driven with made-up events, the way the SDL kit's
 // own tests push events at it. What a player does through the whole program
 // is in the other files.
@@ -11,8 +11,8 @@ import { copySite, requireSite, serveSite } from "./lib/site.js";
 // A page with a canvas and the kit opened on it, as window.kit.
 const harness = `<!doctype html>
 <canvas id="screen"></canvas><p id="status"></p>
-<script type="module">
-  import { createKit } from "./kit.js";
+<script src="kit.js"></script>
+<script>
   // window.inAnimationFrame: whether the page is inside an animation frame's
   // callbacks (and the promise jobs they start), where what is drawn is
   // painted before the next one. Any later task sees false.
@@ -24,13 +24,20 @@ const harness = `<!doctype html>
       setTimeout(() => (window.inAnimationFrame = false));
       callback(time);
     });
-  const kit = createKit({
+  const kit = quimblerooKit.createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
-    fontUrl: "font/quimbleroo.woff",
+    font: fetch("font/quimbleroo.woff").then((response) => response.arrayBuffer()),
   });
   window.kit = kit;
-  window.opened = kit.open(300, 100, 0xff000000);
+  // The game's side of the keys, made up: it keeps what it is handed, and
+  // "x" alone plays.
+  window.handed = [];
+  const handKey = (key, down, repeat) => {
+    window.handed.push([key, down, repeat]);
+    return key === "x";
+  };
+  window.opened = kit.open(300, 100, 0xff000000, handKey);
   window.openedInAnimationFrame = window.opened.then(() => window.inAnimationFrame);
 </script>`;
 
@@ -142,9 +149,11 @@ test("the message pump holds the game while the page is away, and lets it go on 
       window.dispatchEvent(new Event("blur"));
       let resumed = false;
       let resumedInAnimationFrame = null;
-      const pumped = new Promise((resume) => window.kit.pump(resume)).then(() => {
+      let answer = null;
+      const pumped = new Promise((resume) => window.kit.pump(resume)).then((value) => {
         resumed = true;
         resumedInAnimationFrame = window.inAnimationFrame;
+        answer = value;
       });
       // Several animation frames go by with the page away.
       for (let i = 0; i < 10; i += 1) await new Promise(requestAnimationFrame);
@@ -153,10 +162,70 @@ test("the message pump holds the game while the page is away, and lets it go on 
       await new Promise((resume) => setTimeout(resume));
       window.dispatchEvent(new Event("focus"));
       await pumped;
-      return { whileAway, afterReturn: resumed, resumedInAnimationFrame };
+      const whenInUse = await new Promise((resume) => window.kit.pump(resume));
+      return { whileAway, afterReturn: resumed, resumedInAnimationFrame, answer, whenInUse };
     });
-    assert.deepEqual(held, { whileAway: false, afterReturn: true, resumedInAnimationFrame: true });
+    // The game's side lets go of the keys after a wait (BACK_FROM_AWAY, 1).
+    assert.deepEqual(held, { whileAway: false, afterReturn: true, resumedInAnimationFrame: true, answer: 1, whenInUse: 0 });
   }));
+
+describe("keys: handed on to the game's side, which says which play", () => {
+  // [type, init] key events on the window, or { window } focus events.
+  const key = (type, init) => [type, { bubbles: true, cancelable: true, ...init }];
+  const cases = [
+    {
+      name: "a key is handed on as it goes down and up, its auto-repeat marked; one that plays keeps no default",
+      steps: [key("keydown", { key: "x" }), key("keydown", { key: "x", repeat: true }), key("keyup", { key: "x" })],
+      handed: [["x", true, false], ["x", true, true], ["x", false, false]],
+      prevented: [true, true, true],
+    },
+    {
+      name: "a key that does not play keeps its default",
+      steps: [key("keydown", { key: " " }), key("keyup", { key: " " })],
+      handed: [[" ", true, false], [" ", false, false]],
+      prevented: [false, false],
+    },
+    {
+      name: "pressed with Ctrl, Alt or Meta a key is the browser's; its release is still handed on",
+      steps: [key("keydown", { key: "x", ctrlKey: true }), key("keydown", { key: "x", altKey: true }),
+        key("keydown", { key: "x", metaKey: true }), key("keyup", { key: "x", ctrlKey: true })],
+      handed: [["x", false, false]],
+      prevented: [false, false, false, true],
+    },
+    {
+      name: "a key pressed while another window has the focus is no move; its release is handed on",
+      steps: [{ window: "blur" }, key("keydown", { key: "x" }), key("keyup", { key: "x" }), { window: "focus" }],
+      handed: [["x", false, false]],
+      prevented: [false, true],
+    },
+    {
+      name: "Escape stays the kit's own",
+      steps: [key("keydown", { key: "Escape" }), key("keyup", { key: "Escape" })],
+      handed: [],
+      prevented: [false, false],
+    },
+  ];
+  for (const { name, steps, handed, prevented } of cases) {
+    test(name, () =>
+      withKit(async (page) => {
+        const seen = await page.evaluate((steps) => {
+          const prevented = [];
+          for (const step of steps) {
+            if (step.window) {
+              window.dispatchEvent(new Event(step.window));
+              continue;
+            }
+            const [type, init] = step;
+            const event = new KeyboardEvent(type, init);
+            document.body.dispatchEvent(event);
+            prevented.push(event.defaultPrevented);
+          }
+          return { handed: window.handed, prevented };
+        }, steps);
+        assert.deepEqual(seen, { handed, prevented });
+      }));
+  }
+});
 
 // The first frame after the start, and after a return, is drawn where the
 // browser paints it before the game draws the next: in an animation frame

@@ -120,9 +120,9 @@ function pressStyles(page, points) {
 }
 
 const selection = (page) => page.evaluate(() => String(getSelection()));
-const pointerEventsSeen = (page) => page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
+const inputEventsSeen = (page) => page.evaluate(() => window.__quimblerooTest.inputEvents.length);
 const cancelledPointers = (page) =>
-  page.evaluate(() => window.__quimblerooTest.pointerEvents.filter((event) => event.type === "pointercancel").length);
+  page.evaluate(() => window.__quimblerooTest.inputEvents.filter((event) => event.type === "pointercancel").length);
 const viewportPlace = (page) =>
   page.evaluate(() => ({
     scroll: [scrollX, scrollY],
@@ -213,7 +213,7 @@ function chargedOrCancelled(page, frames) {
   return page.waitFor(
     (green) => {
       const tools = window.__quimblerooTest;
-      if (tools.pointerEvents.some((event) => event.type === "pointercancel")) return "cancelled";
+      if (tools.inputEvents.some((event) => event.type === "pointercancel")) return "cancelled";
       const seen = tools.look();
       return seen.scene === "charge" && seen.figure.green <= green && "charged";
     },
@@ -248,7 +248,7 @@ describe("on a phone, fingers held and moved about: nothing scrolls, zooms or se
         const charging = down.length === 1;
         await leaveTitle(page, await fingers(page, down[0]));
 
-        const before = await pointerEventsSeen(page);
+        const before = await inputEventsSeen(page);
         await page.touch(down);
         if (charging) await waitForRedness(page, 256 - 10);
         for (const points of moves) await page.touch(points);
@@ -256,7 +256,7 @@ describe("on a phone, fingers held and moved about: nothing scrolls, zooms or se
         assert.equal(await selection(page), "");
         await page.touch([]);
         // Every finger's press and its end reached the page.
-        await page.waitFor((count) => window.__quimblerooTest.pointerEvents.length >= count, before + 2 * down.length, {
+        await page.waitFor((count) => window.__quimblerooTest.inputEvents.length >= count, before + 2 * down.length, {
           what: `the ends of ${down.length} touches`,
         });
         if (charging) await waitForScene(page, "landed");

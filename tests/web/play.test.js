@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { cannot, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
+  assertLandedAtTarget,
   canvasBox,
   canvasPoint,
   chargeFor,
@@ -26,18 +27,6 @@ import {
 } from "./lib/game.js";
 
 const shared = serveAndLaunch();
-
-// The landed figure is drawn at x = target: its ink begins where the
-// font's "Z" begins. The probe may miss the release frame itself, which
-// would make the reckoned target one frame (3 cm) short.
-async function assertLandedAtTarget(page, landed, target) {
-  const bearing = (await inkOf(page, "Z")).left;
-  const x = landed.figure.minX - bearing;
-  assert.ok(x >= target && x <= target + 3, `landed at x = ${x}, the charge earned ${target}`);
-  const readout = landed.readout.at(-1)[1] - landed.readout[0][0] + 1;
-  const expected = (await inkOf(page, `${x}cm`)).width;
-  assert.ok(Math.abs(readout - expected) <= 1, `read-out ${readout} px wide, "${x}cm" is ${expected}`);
-}
 
 test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 px from x = 60", async () => {
   await withGame(shared.browser, shared.server.url, {}, async (page) => {
@@ -119,12 +108,12 @@ describe("a tap shorter than a frame is seen", () => {
         const at = await canvasPoint(page);
         // Press and release inside one animation frame, so inside one game frame.
         const tapInOneFrame = async () => {
-          const before = await page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
+          const before = await page.evaluate(() => window.__quimblerooTest.inputEvents.length);
           await tap(page, at);
           const [down, up] = await page.evaluate(async (from) => {
-            const { pointerEvents } = window.__quimblerooTest;
-            while (pointerEvents.length < from + 2) await new Promise(requestAnimationFrame);
-            return pointerEvents.slice(from, from + 2);
+            const { inputEvents } = window.__quimblerooTest;
+            while (inputEvents.length < from + 2) await new Promise(requestAnimationFrame);
+            return inputEvents.slice(from, from + 2);
           }, before);
           if (down.frame !== up.frame) t.diagnostic(`the tap spanned animation frames ${down.frame}-${up.frame}`);
         };

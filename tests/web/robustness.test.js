@@ -81,7 +81,8 @@ test("without its font the game draws in the system's monospace, and says so onc
     await serving(site.dir, async (server) => {
       await withGame(shared.browser, server.url, {}, async (page) => {
         await jump(page);
-        const fontWarnings = (await page.warnings()).filter((line) => /font/i.test(line) && !/404|Failed to load resource/i.test(line));
+        // The kit's own lines, not a browser's about the missing file.
+        const fontWarnings = (await page.warnings()).filter((line) => line.startsWith("quimbleroo:") && /font/i.test(line));
         assert.equal(fontWarnings.length, 1, fontWarnings.join("\n"));
       });
     });

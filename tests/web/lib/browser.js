@@ -16,9 +16,14 @@ if (!engines.includes(engineName)) {
 const engine = await import(`./engines/${engineName}.js`);
 
 // Why this engine's automation cannot do `feature` (touch, touchGestures:
-// the browser scrolling and zooming for fingers, fastDisplay), or false
-// where it can: for a test's { skip }.
+// the browser scrolling and zooming for fingers, fastDisplay, lighthouse, frameFocus:
+// leaving a frame's focus alone while looking into it, pressLeavingFrame: a
+// mouse press in a frame let go outside it), or false where it can: for a
+// test's { skip }.
 export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${engine.limits[feature]}` : false);
+
+// Lighthouse's report on a page, where the engine has it (see cannot("lighthouse")).
+export const runLighthouse = (url, options) => engine.runLighthouse(url, options);
 
 // { fastDisplay: true } asks for animation frames as fast as the machine makes them.
 export const launchBrowser = (options = {}) => engine.launch(options);

@@ -1,6 +1,7 @@
 // Playing the game through the page as a player does, and reading back what
 // the page shows, on top of the instrumentation of page-tools.js.
 
+import assert from "node:assert/strict";
 import { WaitTimeout } from "./engines/page.js";
 
 const WAIT_MS = 30_000; // generous: a loaded two-core machine is slow, not wrong
@@ -21,20 +22,19 @@ export const played = async (page) =>
 // A wait that runs out says what the page showed and whether it was in use.
 export async function waitForLook(page, test, arg, { timeout = WAIT_MS, what = String(test) } = {}) {
   try {
-    return await page.waitFor(
-      ({ source, arg }) => {
-        const seen = window.__quimblerooTest.look();
-        return (0, eval)(`(${source})`)(seen, arg) ? seen : false;
-      },
-      { source: String(test), arg },
-      { timeout, what },
-    );
+    // The test is written into the function sent, not evaluated by the page,
+    // whose policy (no 'unsafe-eval') would refuse that.
+    const passes = (0, eval)(`((arg) => {
+      const seen = window.__quimblerooTest.look();
+      return (${test})(seen, arg) ? seen : false;
+    })`);
+    return await page.waitFor(passes, arg, { timeout, what });
   } catch (error) {
     if (!(error instanceof WaitTimeout)) throw error;
     const state = await page.evaluate(() => {
       const tools = window.__quimblerooTest;
       const { scene, figure } = tools.look();
-      return { scene, green: figure?.green, focus: document.hasFocus(), hidden: document.hidden, input: tools.pointerEvents.slice(-4) };
+      return { scene, green: figure?.green, focus: document.hasFocus(), hidden: document.hidden, input: tools.inputEvents.slice(-4) };
     });
     error.message += `; the page shows ${JSON.stringify(state)}`;
     throw error;
@@ -90,26 +90,26 @@ export async function canvasPoint(page, dx = 200, dy = 50) {
   return { x: box.x + Math.min(dx, box.width / 2), y: box.y + dy };
 }
 
-const pointerEventCount = (page) => page.evaluate(() => window.__quimblerooTest.pointerEvents.length);
+const inputEventCount = (page) => page.evaluate(() => window.__quimblerooTest.inputEvents.length);
 
-// Waits until the page has seen `count` pointer events and the game has
+// Waits until the page has seen `count` input events and the game has
 // begun a frame since the last: the game has taken it. A release and the
 // next press that come inside one frame are no release at all to the game,
 // and on a loaded machine a driver's release can come late.
 function waitForInputTaken(page, count) {
   return page.waitFor(
     (wanted) => {
-      const { pointerEvents, framesDrawn } = window.__quimblerooTest;
-      return pointerEvents.length >= wanted && framesDrawn > pointerEvents[wanted - 1].drawn;
+      const { inputEvents, framesDrawn } = window.__quimblerooTest;
+      return inputEvents.length >= wanted && framesDrawn > inputEvents[wanted - 1].drawn;
     },
     count,
-    { what: `the game to take pointer event ${count}` },
+    { what: `the game to take input event ${count}` },
   );
 }
 
 // A press and a release of the left button, as the game takes them.
 async function pressAndRelease(page, buttons) {
-  const before = await pointerEventCount(page);
+  const before = await inputEventCount(page);
   await buttons.pressLeft();
   await buttons.releaseLeft();
   await waitForInputTaken(page, before + 2);
@@ -165,10 +165,34 @@ export async function fingers(page, first = null, second = null) {
   };
 }
 
+// The game's two buttons as the keyboard gives them: `left` ("Space" or
+// "Enter") as the left one, R as the right one.
+export function keyButtons(page, left = "Space") {
+  return {
+    pressLeft: () => page.keyDown(left),
+    releaseLeft: () => page.keyUp(left),
+    pressRight: () => page.keyDown("r"),
+    releaseRight: () => page.keyUp("r"),
+  };
+}
+
 // Presses the left button, holds it until the charge has lasted at least
 // `frames` frames, and lets go.
 export async function chargeFor(page, buttons, frames) {
   await buttons.pressLeft();
   await waitForRedness(page, 256 - frames);
   await buttons.releaseLeft();
+}
+
+// The landed figure is drawn at x = target: its ink begins where the
+// font's "Z" begins. The probe may miss the release frame itself, which
+// would make the reckoned target one frame (3 cm) short. Returns x.
+export async function assertLandedAtTarget(page, landed, target) {
+  const bearing = (await inkOf(page, "Z")).left;
+  const x = landed.figure.minX - bearing;
+  assert.ok(x >= target && x <= target + 3, `landed at x = ${x}, the charge earned ${target}`);
+  const readout = landed.readout.at(-1)[1] - landed.readout[0][0] + 1;
+  const expected = (await inkOf(page, `${x}cm`)).width;
+  assert.ok(Math.abs(readout - expected) <= 1, `read-out ${readout} px wide, "${x}cm" is ${expected}`);
+  return x;
 }

@@ -5,8 +5,9 @@
 // what is played, what the page complains of and where the pointer is, reads
 // back the canvas and sums up what it shows, and can take the 2D canvas or Web
 // Audio away, keep the game from drawing, make the display deliver
-// animation frames as fast as it can, or hold sound to the strictest rule a
-// browser has for starting it. None of this is part of the site.
+// animation frames as fast as it can, hold sound to the strictest rule a
+// browser has for starting it, or have the service worker refused as a
+// host's storage rules refuse it. None of this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
 export function pageTools({
@@ -16,13 +17,16 @@ export function pageTools({
   fastDisplay = false,
   probeFromStart = false,
   strictAudio = false,
+  inFrame = false,
+  refuseServiceWorker = null,
 } = {}) {
-  if (window !== window.top || window.__quimblerooTest) return;
+  // Only in the page itself, unless asked for in a frame (tests of the site in a portal's frame).
+  if ((window !== window.top && !inFrame) || window.__quimblerooTest) return;
   const tools = (window.__quimblerooTest = {
     played: [],
     decoded: { ok: 0, failed: 0 },
     audioContexts: [],
-    pointerEvents: [],
+    inputEvents: [],
     pointer: null,
     errors: [],
     warnings: [],
@@ -32,10 +36,26 @@ export function pageTools({
     rafCount: 0,
   });
 
+  // --- A site in a frame tells the page around it how far it has come
+  // (its data-game), so that a test can wait for it from outside: a driver
+  // that runs a script in the frame may give it the user's activation.
+  if (inFrame) {
+    const tell = () => parent.postMessage({ quimblerooGame: document.documentElement.dataset.game }, "*");
+    new MutationObserver(tell).observe(document.documentElement, { attributeFilter: ["data-game"] });
+  }
+  tools.frameGame = null;
+  addEventListener("message", (event) => {
+    if (event.data?.quimblerooGame) tools.frameGame = event.data.quimblerooGame;
+  });
+
   // --- What the page complains of, for a driver that does not report it:
   // uncaught errors and the page's own console warnings and errors.
   addEventListener("error", (event) => tools.errors.push(String(event.error ?? event.message)));
   addEventListener("unhandledrejection", (event) => tools.errors.push(String(event.reason)));
+  // What the page's own policy, or its host's, refused is a fault too.
+  addEventListener("securitypolicyviolation", (event) =>
+    tools.errors.push(`the policy refused ${event.blockedURI || "an inline piece"} (${event.effectiveDirective})`),
+  );
   for (const level of ["warn", "error"]) {
     const original = console[level];
     console[level] = (...args) => {
@@ -50,9 +70,16 @@ export function pageTools({
     requestAnimationFrame(countFrames);
   };
   requestAnimationFrame(countFrames);
-  for (const type of ["pointerdown", "pointerup", "pointercancel"]) {
-    const record = (event) =>
-      tools.pointerEvents.push({ type, frame: tools.animationFrame, drawn: tools.framesDrawn, kind: event.pointerType });
+  // Presses and releases, of pointers and of keys (but for auto-repeat),
+  // and for keys whether the page kept them from their default, once it has
+  // handled them.
+  for (const type of ["pointerdown", "pointerup", "pointercancel", "keydown", "keyup"]) {
+    const record = (event) => {
+      if (event.repeat) return;
+      const entry = { type, frame: tools.animationFrame, drawn: tools.framesDrawn, kind: event.pointerType ?? event.key };
+      tools.inputEvents.push(entry);
+      if (event.key) setTimeout(() => (entry.defaultPrevented = event.defaultPrevented));
+    };
     addEventListener(type, record, true);
   }
   // Where the page last saw the pointer, so that a driver moving it from
@@ -96,6 +123,24 @@ export function pageTools({
     for (const name of ["AudioContext", "webkitAudioContext", "OfflineAudioContext", "webkitOfflineAudioContext"]) {
       delete window[name];
     }
+  }
+
+  // A host whose storage rules leave the page no service worker: asking
+  // for it throws (Firefox, where the frame's storage is blocked), or
+  // registering one throws or is refused.
+  const refusal = () => new DOMException("The operation is insecure.", "SecurityError");
+  if (refuseServiceWorker === "unreachable") {
+    Object.defineProperty(Navigator.prototype, "serviceWorker", {
+      configurable: true,
+      get() {
+        throw refusal();
+      },
+    });
+  } else if (refuseServiceWorker && window.ServiceWorkerContainer) {
+    ServiceWorkerContainer.prototype.register = function () {
+      if (refuseServiceWorker === "throws") throw refusal();
+      return Promise.reject(refusal());
+    };
   }
 
   if (noCanvas2d) {

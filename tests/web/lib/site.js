@@ -2,14 +2,17 @@
 // Each server gets a port from the OS, so test files can run side by side.
 // For a browser whose driver cannot run a script in a page before the page's
 // own (WebKit's, over plain WebDriver), the server writes the tests'
-// instrumentation into every HTML page asked for with the cookie below.
+// instrumentation into every HTML page asked for with the cookie below, as
+// an inline script before the page's own policy; a policy the server sends
+// as a header lets that one script through by its hash.
 
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { pageTools } from "./page-tools.js";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
@@ -19,6 +22,7 @@ const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".woff": "font/woff",
   ".mp3": "audio/mpeg",
@@ -30,17 +34,28 @@ const mimeTypes = {
 // The cookie's value is the instrumentation's options, as URI-encoded JSON.
 export const TOOLS_COOKIE = "quimbleroo-tools";
 
-// The page tools as the first script of an HTML page, when the request asks.
-function withTools(body, request) {
+const TOOLS_SCRIPT = "__quimbleroo-tools.js";
+
+// The page tools with their options, as a script's text.
+const toolsScript = (options) => `(${pageTools})(${JSON.stringify(options).replaceAll("<", "\\u003c")});`;
+
+// An HTML page with `script` (an element's markup) as its first.
+function withFirstScript(html, script) {
+  const doctype = /^\s*<!doctype[^>]*>/i.exec(html)?.[0] ?? "";
+  return `${doctype}${script}${html.slice(doctype.length)}`;
+}
+
+// A policy that also lets through the inline script `source`.
+function allowingScript(policy, source) {
+  const hash = `'sha256-${createHash("sha256").update(source).digest("base64")}'`;
+  return policy.replace(/(^|;)\s*script-src\b/, `$& ${hash}`);
+}
+
+// The options of the page tools the request asks for, or null.
+function toolsAsked(request) {
   const cookies = (request.headers.cookie ?? "").split(/;\s*/);
   const cookie = cookies.find((entry) => entry.startsWith(`${TOOLS_COOKIE}=`));
-  if (!cookie) return body;
-  // Parsed and written again, so that the options are JSON and nothing else.
-  const options = JSON.stringify(JSON.parse(decodeURIComponent(cookie.slice(TOOLS_COOKIE.length + 1))));
-  const script = `<script>(${pageTools})(${options.replaceAll("<", "\\u003c")});</script>`;
-  const html = body.toString();
-  const doctype = /^\s*<!doctype[^>]*>/i.exec(html)?.[0] ?? "";
-  return doctype + script + html.slice(doctype.length);
+  return cookie ? JSON.parse(decodeURIComponent(cookie.slice(TOOLS_COOKIE.length + 1))) : null;
 }
 
 export function requireSite() {
@@ -49,9 +64,10 @@ export function requireSite() {
   }
 }
 
-// Serves the files under root. stop() also drops open keep-alive
-// connections, so that the page sees a server that is gone, not one that is slow.
-export async function serveSite(root = siteDir) {
+// Serves the files under root, with `headers` on every answer. stop() also
+// drops open keep-alive connections, so that the page sees a server that is
+// gone, not one that is slow.
+export async function serveSite(root = siteDir, { headers = {} } = {}) {
   const sockets = new Set();
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -62,8 +78,13 @@ export async function serveSite(root = siteDir) {
     }
     try {
       const contents = await readFile(file);
-      const body = extname(file) === ".html" ? withTools(contents, request) : contents;
+      const tools = extname(file) === ".html" ? toolsAsked(request) : null;
+      const script = tools && toolsScript(tools);
+      const body = tools ? withFirstScript(contents.toString(), `<script>${script}</script>`) : contents;
+      const policy = headers["content-security-policy"];
       response.writeHead(200, {
+        ...headers,
+        ...(tools && policy ? { "content-security-policy": allowingScript(policy, script) } : {}),
         "content-type": mimeTypes[extname(file)] ?? "application/octet-stream",
         "cache-control": "no-store",
       });
@@ -92,14 +113,23 @@ export async function serveSite(root = siteDir) {
 }
 
 // A copy of the site in a temporary folder with some files replaced
-// (path -> contents) or left out (path -> null). remove() deletes it.
-export async function copySite(changes) {
+// (path -> contents) or left out (path -> null). With `tools` (their
+// options), the page tools are the first script of its index.html, for a
+// page opened from the folder by a driver that cannot put them in itself.
+// url is its index.html's file:// URL; remove() deletes it.
+export async function copySite(changes, { tools = null } = {}) {
   const dir = await mkdtemp(join(tmpdir(), "quimbleroo-site-"));
   await cp(siteDir, dir, { recursive: true });
+  if (tools) {
+    const index = join(dir, "index.html");
+    const script = `<script src="${TOOLS_SCRIPT}"></script>`;
+    await writeFile(index, withFirstScript(await readFile(index, "utf8"), script));
+    await writeFile(join(dir, TOOLS_SCRIPT), toolsScript(tools));
+  }
   for (const [path, contents] of Object.entries(changes)) {
     const file = join(dir, path);
     if (contents === null) await rm(file);
     else await writeFile(file, contents);
   }
-  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+  return { dir, url: pathToFileURL(join(dir, "index.html")).href, remove: () => rm(dir, { recursive: true, force: true }) };
 }

@@ -1,6 +1,9 @@
 // Debian's Chromium, headless, driven by playwright-core; input goes in
 // through the DevTools protocol, which Playwright lets through as it is.
 
+import { launch as launchChrome } from "chrome-launcher";
+import lighthouse from "lighthouse";
+import desktopConfig from "lighthouse/core/config/desktop-config.js";
 import { chromium } from "playwright-core";
 import { pageTools } from "../page-tools.js";
 import { findProgram } from "../programs.js";
@@ -17,8 +20,12 @@ const quietArgs = [
 // Animation frames as fast as the machine makes them, not at the display's 60.
 const fastDisplayArgs = ["--disable-frame-rate-limit", "--disable-gpu-vsync"];
 
-// Chromium can do all that the tests ask.
-export const limits = {};
+export const limits = {
+  pressLeavingFrame:
+    "the DevTools protocol's mouse events are hit-tested one by one and miss the capture that a real " +
+    "mouse's press in a frame takes, so a release over the page around the frame reaches that page " +
+    "(a real mouse under X, in a Chromium with a window, is seen by the frame)",
+};
 
 const BUTTON_BITS = { left: 1, right: 2 };
 
@@ -126,12 +133,33 @@ class ChromiumPage extends TabPage {
   }
 }
 
-export async function launch({ fastDisplay = false } = {}) {
-  const executablePath = findProgram({
+const chromiumPath = () =>
+  findProgram({
     override: "CHROMIUM",
     names: ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"],
     hint: "scripts/deps.sh web-test installs it",
   });
+
+// Lighthouse's report (its lhr) on `url`, as a phone ("mobile") or a
+// desktop ("desktop") sees it, in a headless Chromium of its own that
+// chrome-launcher starts. Its network is closed, as the other pages' is;
+// as root, Chromium runs only without its sandbox.
+export async function runLighthouse(url, { formFactor, categories }) {
+  const chrome = await launchChrome({
+    chromePath: chromiumPath(),
+    chromeFlags: ["--headless=new", "--no-sandbox", ...quietArgs],
+  });
+  try {
+    const flags = { port: chrome.port, output: "json", logLevel: "error", onlyCategories: categories };
+    const result = await lighthouse(url, flags, formFactor === "desktop" ? desktopConfig : undefined);
+    return result.lhr;
+  } finally {
+    chrome.kill();
+  }
+}
+
+export async function launch({ fastDisplay = false } = {}) {
+  const executablePath = chromiumPath();
   const browser = await chromium.launch({
     executablePath,
     args: [...quietArgs, ...(fastDisplay ? fastDisplayArgs : [])],

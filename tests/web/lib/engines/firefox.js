@@ -8,10 +8,16 @@ import { TabPage } from "./page.js";
 import { startSoundServer } from "./services.js";
 
 export const limits = {
+  lighthouse: "Lighthouse audits a page in Chromium alone",
   touchGestures:
     "the fingers of WebDriver BiDi's input actions reach the page alone: Firefox never scrolls or zooms " +
     "for them, even on a page that scrolls, so a touch it would take for itself cannot show",
 };
+
+// Firefox's own rule for pages opened from files, which its remote agent
+// relaxes for the tests: each file is an origin of its own, so a file's page
+// fetches no other file.
+const shippedPrefs = { "security.fileuri.strict_origin_policy": true };
 
 // layout.frame_rate 0: animation frames as fast as the machine makes them,
 // not at the display's 60.
@@ -99,7 +105,7 @@ export async function launch({ fastDisplay = false } = {}) {
       browser: "firefox",
       executablePath,
       headless: true,
-      extraPrefsFirefox: { ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
+      extraPrefsFirefox: { ...shippedPrefs, ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
       env: { ...process.env, PULSE_SERVER: sound.server },
     });
   const browser = await start({}).catch(async (error) => {

@@ -12,25 +12,33 @@
 //                                            those held before in the same order (moved, if their points moved)
 //   tap({ x, y })                            one finger down and up at once
 //   press(key)                               a key down and up ("Escape"), or with modifiers held ("Control+a")
+//   keyDown(key), keyUp(key)                 a key held down ("Space", "Enter", "r"), and let go; a key
+//                                            already down goes down again as its auto-repeat
 //   focusElsewhere(), focusBack()            another page or window takes the focus; this one
 //                                            gets it back (the other stays until close());
 //   cameBack()                               (if need be) what follows the focus coming back
+//   enterFrame(), leaveFrame()               what follows (evaluate, and so every wait) runs in the page's
+//                                            first frame, or again in the page itself; input is the page's
 //   close()
 
 const POLL_MS = 30;
 const POLL_SLICE_MS = 1000;
 
-// Runs in the page: polls test(arg) for up to `ms`. A slice at a time, so
-// that a wait outlives a page that was replaced meanwhile.
-async function pollInPage({ source, arg, ms, every }) {
-  const test = (0, eval)(`(${source})`);
-  const end = performance.now() + ms;
-  for (;;) {
-    const value = await test(arg);
-    if (value) return { done: true, value };
-    if (performance.now() >= end) return { done: false };
-    await new Promise((resume) => setTimeout(resume, every));
-  }
+// A function for the page that polls test(arg) for up to `ms`. A slice at
+// a time, so that a wait outlives a page that was replaced meanwhile. The
+// test's source is written into the poller here, not evaluated by the page,
+// whose policy (no 'unsafe-eval') would refuse that.
+function pollerOf(test) {
+  return (0, eval)(`(async function poll({ arg, ms, every }) {
+    const test = (${test});
+    const end = performance.now() + ms;
+    for (;;) {
+      const value = await test(arg);
+      if (value) return { done: true, value };
+      if (performance.now() >= end) return { done: false };
+      await new Promise((resume) => setTimeout(resume, every));
+    }
+  })`);
 }
 
 // What waitFor throws when its time is up.
@@ -90,10 +98,11 @@ export class EnginePage {
   // Waits until fn(arg), run in the page, is truthy, and returns that value.
   async waitFor(fn, arg = null, { timeout = 30_000, what } = {}) {
     const source = String(fn);
+    const poll = pollerOf(source);
     const deadline = Date.now() + timeout;
     for (;;) {
       const ms = Math.max(0, Math.min(POLL_SLICE_MS, deadline - Date.now()));
-      const { done, value } = await this.evaluate(pollInPage, { source, arg, ms, every: POLL_MS });
+      const { done, value } = await this.evaluate(poll, { arg, ms, every: POLL_MS });
       if (done) return value;
       if (Date.now() >= deadline) {
         throw new WaitTimeout(`waited ${timeout / 1000} s for ${what ?? source.replace(/\s+/g, " ").slice(0, 160)}`);
@@ -136,7 +145,16 @@ export class TabPage extends EnginePage {
   }
 
   evaluate(fn, arg) {
-    return this.page.evaluate(fn, arg);
+    return (this.frame ?? this.page).evaluate(fn, arg);
+  }
+
+  enterFrame() {
+    this.frame = this.page.frames().find((frame) => frame !== this.page.mainFrame());
+    if (!this.frame) throw new Error("the page has no frame");
+  }
+
+  leaveFrame() {
+    this.frame = null;
   }
 
   // Puppeteer's keyboard takes one key at a time, Playwright's either way.
@@ -146,6 +164,15 @@ export class TabPage extends EnginePage {
     for (const modifier of modifiers) await this.page.keyboard.down(modifier);
     await this.page.keyboard.press(key);
     for (const modifier of modifiers.reverse()) await this.page.keyboard.up(modifier);
+  }
+
+  // Puppeteer knows the space bar only by its character.
+  keyDown(key) {
+    return this.page.keyboard.down(key === "Space" ? " " : key);
+  }
+
+  keyUp(key) {
+    return this.page.keyboard.up(key === "Space" ? " " : key);
   }
 
   async focusElsewhere() {

@@ -18,6 +18,10 @@ import { EnginePage } from "./page.js";
 import { START_MS, startProcess, startSoundServer, startXvfb, stopProcess } from "./services.js";
 
 export const limits = {
+  lighthouse: "Lighthouse audits a page in Chromium alone",
+  frameFocus:
+    "WebKitWebDriver gives a frame the focus when it switches to it, and a test must switch to look into " +
+    "the frame, so it cannot tell whose click gave the frame the focus",
   touch: "WebKitWebDriver sends a touch action as a mouse press, and Xvfb has no touch screen",
   fastDisplay:
     "WebKitGTK makes animation frames at the display's refresh rate, 60 Hz under Xvfb; turning off " +
@@ -28,7 +32,7 @@ export const limits = {
 const SCREEN = "2800x2800x24";
 const X_BUTTONS = { left: 1, right: 3 };
 // X key names of the keys the tests press; xdotool joins them with "+" too.
-const X_KEYS = { Escape: "Escape", Control: "ctrl" };
+const X_KEYS = { Escape: "Escape", Control: "ctrl", Space: "space", Enter: "Return" };
 // A second click within GTK's double-click time (400 ms) makes a double click.
 const DOUBLE_CLICK_GAP_MS = 50;
 
@@ -92,14 +96,17 @@ class WebKitPage extends EnginePage {
   }
 
   // The page tools come with the page from the tests' server, asked for by
-  // a cookie that must be set on the site's origin first.
+  // a cookie that must be set on the site's origin first. A file's page
+  // (file://) has them in its folder already (copySite with tools).
   async navigate(url) {
-    const { origin } = new URL(url);
-    await this.session("POST", "/url", { url: `${origin}/__quimbleroo-no-page` });
-    const value = encodeURIComponent(JSON.stringify(this.tools));
-    // Its same-site rule said outright: WebKitGTK 2.54 drops, without a word,
-    // a cookie added without one (taking it for SameSite=None on plain HTTP).
-    await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/", sameSite: "Lax" } });
+    const { origin, protocol } = new URL(url);
+    if (protocol !== "file:") {
+      await this.session("POST", "/url", { url: `${origin}/__quimbleroo-no-page` });
+      const value = encodeURIComponent(JSON.stringify(this.tools));
+      // Its same-site rule said outright: WebKitGTK 2.54 drops, without a word,
+      // a cookie added without one (taking it for SameSite=None on plain HTTP).
+      await this.session("POST", "/cookie", { cookie: { name: TOOLS_COOKIE, value, path: "/", sameSite: "Lax" } });
+    }
     await this.session("POST", "/url", { url });
     // Where the viewport's corner is on the screen, in CSS pixels.
     this.origin = await this.evaluate(() => [screenX + outerWidth - innerWidth, screenY + outerHeight - innerHeight]);
@@ -107,6 +114,14 @@ class WebKitPage extends EnginePage {
 
   refresh() {
     return this.session("POST", "/refresh", {});
+  }
+
+  enterFrame() {
+    return this.session("POST", "/frame", { id: 0 });
+  }
+
+  leaveFrame() {
+    return this.session("POST", "/frame/parent", {});
   }
 
   evaluate(fn, arg = null) {
@@ -151,6 +166,14 @@ class WebKitPage extends EnginePage {
 
   press(combination) {
     return this.x("key", combination.split("+").map((key) => X_KEYS[key] ?? key).join("+"));
+  }
+
+  keyDown(key) {
+    return this.x("keydown", X_KEYS[key] ?? key);
+  }
+
+  keyUp(key) {
+    return this.x("keyup", X_KEYS[key] ?? key);
   }
 
   // A second browser window, given the X focus.

@@ -1,0 +1,176 @@
+// The page's one script, a classic one in its head: it runs the others, the
+// kit (kit.js) and then the compiled game (quimbleroo.js), which it hands its
+// kit, its code and its font as Module. So it is in place before anything
+// that can fail loads, and needs none of it: any failure before the game
+// runs is said on the page. The page preloads the two scripts and its
+// stylesheet before it; the game's code and font are asked for as it runs.
+//
+// A page opened from a file (file://: the zip unpacked, index.html
+// double-clicked) may fetch nothing and run no module. There the files the
+// scripts read come as classic scripts that carry them (carried/, which
+// scripts/web.sh writes), and what needs a web server, the service worker
+// for offline play and installing, is left out.
+
+(() => {
+  "use strict";
+
+  const page = document.documentElement;
+  const fromFile = location.protocol === "file:";
+  const WHAT_TO_DO = fromFile
+    ? "Unpack the whole zip again, keeping its folders, and open index.html from there."
+    : "Reload the page; if this happens again, the site is missing a file.";
+
+  // The page's body comes after this script.
+  const parsed = new Promise((resolve) => {
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("DOMContentLoaded", resolve, { once: true });
+  });
+
+  // The first failure is the one the page says: whatever follows from it
+  // (the game's script finding no kit, say) would only hide the cause.
+  function failed(why) {
+    if (page.dataset.game === "failed") return;
+    page.dataset.game = "failed";
+    parsed.then(() => {
+      document.getElementById("status").textContent = `Quimbleroo cannot start: ${why}`;
+    });
+  }
+  const errorText = (error) => String(error?.message ?? error);
+  const fileName = (url) => decodeURIComponent(new URL(url).pathname.split("/").pop());
+
+  // A script that throws fails on the window, where a browser may hide
+  // which one it was (a file's page is of no origin): then the checks on
+  // the kit and on the game's script, below, tell.
+  addEventListener("error", (event) => {
+    if (event.filename && page.dataset.game === "loading") {
+      failed(`its file ${fileName(event.filename)} did not run (${errorText(event.error ?? event.message)}). ${WHAT_TO_DO}`);
+    }
+  });
+
+  // --- Files, fetched from a web server or carried by scripts.
+
+  async function fetched(path) {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(`HTTP ${response.status}`);
+    return response.arrayBuffer();
+  }
+
+  // A carrier script calls quimblerooCarried(path, base64) as it runs.
+  const awaitingCarrier = new Map(); // path -> its promise's resolve
+  globalThis.quimblerooCarried = (path, base64) => {
+    const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+    awaitingCarrier.get(path)?.(bytes.buffer);
+  };
+
+  function carried(path) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = `carried/${path}.js`;
+      script.dataset.carries = path;
+      const done = () => {
+        awaitingCarrier.delete(path);
+        script.remove();
+      };
+      awaitingCarrier.set(path, resolve);
+      // A carrier has called back by its load event, if ever.
+      script.addEventListener("load", () => {
+        done();
+        reject(new Error(`${script.src} carries no ${path}`));
+      });
+      script.addEventListener("error", () => {
+        done();
+        reject(new Error(`${fileName(script.src)} is missing`));
+      });
+      document.head.append(script);
+    });
+  }
+
+  const readFile = fromFile ? carried : fetched;
+
+  // --- The game's code: compiled as it streams in, from a server that calls
+  // it application/wasm; whole otherwise.
+
+  function compileCode() {
+    if (typeof WebAssembly !== "object") {
+      failed("this browser cannot run WebAssembly. A current Chrome, Firefox, Safari or Edge can.");
+      return Promise.reject(new Error("no WebAssembly"));
+    }
+    if (fromFile) return carried("quimbleroo.wasm").then((bytes) => WebAssembly.compile(bytes));
+    return WebAssembly.compileStreaming(fetch("quimbleroo.wasm")).catch(() =>
+      fetched("quimbleroo.wasm").then((bytes) => WebAssembly.compile(bytes)),
+    );
+  }
+  const code = compileCode();
+  code.catch(() => {}); // said when the game asks for it
+  // The font as bytes too (a FontFace of a URL is fetched, which a file's
+  // page may not); the kit says so itself if it cannot be had.
+  const font = readFile("font/quimbleroo.woff");
+  font.catch(() => {});
+
+  function createKit() {
+    if (!globalThis.quimblerooKit) throw new Error(`its file kit.js did not run. ${WHAT_TO_DO}`);
+    return globalThis.quimblerooKit.createKit({
+      canvas: document.getElementById("screen"),
+      status: document.getElementById("status"),
+      hint: document.getElementById("hint"),
+      scene: document.getElementById("scene"),
+      readFile,
+      font,
+    });
+  }
+
+  let gameScriptRan = false; // it asks for its code as it runs
+
+  globalThis.Module = {
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    onAbort: (what) => failed(String(what ?? "the game stopped")),
+    // Called as quimbleroo.js runs, once kit.js has; the kit is made on
+    // the page's elements once they are there.
+    instantiateWasm(imports, receive) {
+      gameScriptRan = true;
+      parsed.then(() => {
+        try {
+          Module.kit = createKit();
+        } catch (error) {
+          failed(errorText(error));
+          return;
+        }
+        code
+          .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+          .catch((error) => failed(`its code did not load (${errorText(error)}). ${WHAT_TO_DO}`));
+      });
+      return {}; // the exports come through receive
+    },
+  };
+
+  // The page's scripts, in this order (they come in parallel, preloaded).
+  // One that cannot be had fails on its element.
+  for (const name of ["kit.js", "quimbleroo.js"]) {
+    const script = document.createElement("script");
+    script.src = name;
+    script.async = false;
+    script.addEventListener("error", () => failed(`its file ${name} did not load. ${WHAT_TO_DO}`));
+    document.head.append(script);
+    if (name !== "quimbleroo.js") continue;
+    script.addEventListener("load", () => {
+      if (!gameScriptRan) failed(`its file ${name} did not run. ${WHAT_TO_DO}`);
+    });
+  }
+
+  // --- What only a web server's page has: installing, and offline play
+  // through the service worker, registered once the page has loaded so that
+  // the game's start does not wait on it. A host's storage rules may refuse
+  // the worker (a frame whose storage is blocked or partitioned, where even
+  // asking for it throws): that costs offline play alone.
+  if (fromFile) return;
+  document.head.append(Object.assign(document.createElement("link"), { rel: "manifest", href: "manifest.webmanifest" }));
+  const noOfflinePlay = (error) => console.warn(`quimbleroo: no offline play: ${errorText(error)}`);
+  addEventListener("load", () => {
+    try {
+      navigator.serviceWorker?.register("sw.js").catch(noOfflinePlay);
+    } catch (error) {
+      noOfflinePlay(error);
+    }
+  });
+})();

@@ -1,0 +1,184 @@
+// The site in a portal's cross-origin frame, as HTML5 game portals host the
+// zip: a page on one loopback origin (localhost) frames the site on another
+// (127.0.0.1). A click in the game gives it the keyboard, so that its keys
+// and Escape reach it; a press on the game that brings the focus back from
+// the portal's page counts; a press released over the portal's page ends
+// the charge; sound starts on the first press, whether or not the portal
+// lets the frame play sound by itself (allow="autoplay").
+
+import assert from "node:assert/strict";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { cannot, launchBrowser, openPage, waitForGameState } from "./lib/browser.js";
+import {
+  chargeFor,
+  keyButtons,
+  leaveTitle,
+  mouseButtons,
+  played,
+  waitForRedness,
+  waitForScene,
+  waitForSound,
+  waitForVoicesDecoded,
+} from "./lib/game.js";
+import { copySite, requireSite, serveSite } from "./lib/site.js";
+
+const VIEWPORT = { width: 1000, height: 300 };
+// The frame holds the top 200 CSS pixels; the portal's own page shows below.
+const FRAME_HEIGHT = 200;
+const ON_THE_PORTAL = { x: 500, y: 250 };
+// On the game's canvas (10 px from the frame's left, 100 px high), known
+// without asking the frame.
+const ON_THE_GAME = { x: 200, y: 50 };
+
+// The portal's page: the game's frame at its top left, without a border, so
+// that a point in the frame is the same point in the page, and a search
+// field below it (a click on it takes the focus in every engine; WebKit
+// leaves the focus in the frame for a click on the page's bare background).
+// It is taller than the window, so that a key that scrolled would scroll it.
+const portalPage = (site, allow) => `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>A portal</title>
+<style>
+  body { margin: 0; height: 3000px; }
+  iframe, input { display: block; border: 0; margin: 0; width: 100%; }
+  iframe { height: ${FRAME_HEIGHT}px; }
+  input { height: 100px; }
+</style>
+</head><body><iframe src="${site}" title="Quimbleroo"${allow ? ` allow="${allow}"` : ""}></iframe>
+<input aria-label="Search the portal"></body></html>`;
+
+// A folder of its own for the portal's pages.
+async function portalPages(site) {
+  const dir = await mkdtemp(join(tmpdir(), "quimbleroo-portal-"));
+  for (const [name, allow] of [["with-autoplay.html", "autoplay"], ["without-autoplay.html", null]]) {
+    await writeFile(join(dir, name), portalPage(site, allow));
+  }
+  return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
+}
+
+let browser;
+let site;
+let siteServer;
+let portalServer;
+let portal;
+before(async () => {
+  requireSite();
+  // The tests' instrumentation comes with the site's files: a frame gets no
+  // init script in every driver, nor the tests' cookie from a page of
+  // another site. The sound is held to the strictest rule a browser has.
+  site = await copySite({}, { tools: { inFrame: true, strictAudio: true } });
+  siteServer = await serveSite(site.dir);
+  portal = await portalPages(siteServer.url);
+  portalServer = await serveSite(portal.dir);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await siteServer?.stop();
+  await portalServer?.stop();
+  await site?.remove();
+  await portal?.remove();
+});
+
+// Opens the portal's page (with-autoplay.html or without-autoplay.html) and
+// waits, from the portal's side, until the game in its frame runs; what
+// follows runs in the frame.
+async function openPortal(name) {
+  const url = new URL(name, portalServer.url.replace("127.0.0.1", "localhost")).href;
+  const page = await openPage(browser, url, { viewport: VIEWPORT });
+  try {
+    await page.waitFor(() => window.__quimblerooTest.frameGame === "running", null, { what: "the game in the frame to run" });
+    await page.enterFrame();
+  } catch (error) {
+    await page.close();
+    throw error;
+  }
+  return page;
+}
+
+async function withPortal(name, body) {
+  const page = await openPortal(name);
+  try {
+    await body(page);
+    assert.deepEqual(await page.errors(), [], "uncaught errors in the frame");
+  } finally {
+    await page.close();
+  }
+}
+
+const frameHasFocus = (page) => page.waitFor(() => document.hasFocus(), null, { what: "the frame to have the focus" });
+
+// A click on the portal's search field, below the frame, which takes the focus.
+async function clickThePortal(page) {
+  await page.leaveFrame();
+  await page.click(ON_THE_PORTAL);
+  await page.enterFrame();
+  await page.waitFor(() => !document.hasFocus(), null, { what: "the portal's page to take the focus" });
+}
+
+test("a click in the game gives it the keyboard: the keys play, Space scrolls not the portal, Escape ends it", { skip: cannot("frameFocus") }, async () => {
+  await withPortal("with-autoplay.html", async (page) => {
+    await leaveTitle(page);
+    await frameHasFocus(page);
+    const keys = keyButtons(page, "Space");
+    await chargeFor(page, keys, 40);
+    await waitForScene(page, "landed");
+    await keys.pressRight();
+    await waitForScene(page, "ready");
+    await keys.releaseRight();
+    await page.leaveFrame();
+    assert.equal(await page.evaluate(() => scrollY), 0, "the portal's page did not scroll");
+    await page.enterFrame();
+    await page.press("Escape");
+    await waitForGameState(page, "ended");
+  });
+});
+
+test("a press on the game that takes the focus back from the portal's page counts", { skip: cannot("frameFocus") }, async () => {
+  await withPortal("with-autoplay.html", async (page) => {
+    await leaveTitle(page);
+    await clickThePortal(page);
+    const buttons = mouseButtons(page);
+    await buttons.pressLeft();
+    await waitForRedness(page, 256 - 40);
+    await buttons.releaseLeft();
+    await waitForScene(page, "flight", "landed", "nobody");
+    await frameHasFocus(page);
+  });
+});
+
+test("a press in the game let go over the portal's page ends the charge", { skip: cannot("pressLeavingFrame") }, async () => {
+  await withPortal("with-autoplay.html", async (page) => {
+    await leaveTitle(page);
+    const buttons = mouseButtons(page);
+    await buttons.pressLeft();
+    await waitForRedness(page, 256 - 40);
+    await page.mouse.move(ON_THE_PORTAL.x, ON_THE_PORTAL.y);
+    await buttons.releaseLeft();
+    await waitForScene(page, "flight", "landed", "nobody");
+  });
+});
+
+describe("sound starts on the first press", () => {
+  for (const name of ["with-autoplay.html", "without-autoplay.html"]) {
+    test(name.replace(".html", "").replace("-", " "), async () => {
+      await withPortal(name, async (page) => {
+        // Nothing has run in the frame before the press but what the page
+        // itself runs, so the press is the only activation it has had.
+        await page.mouse.move(ON_THE_GAME.x, ON_THE_GAME.y);
+        await page.mouse.down();
+        await page.mouse.up();
+        await waitForSound(page);
+        await waitForVoicesDecoded(page, 2);
+        await waitForScene(page, "ready");
+        await chargeFor(page, mouseButtons(page), 30);
+        await waitForScene(page, "flight", "landed", "nobody");
+        assert.deepEqual(await played(page), ["charge", "flight"]);
+        const states = await page.evaluate(() => window.__quimblerooTest.played.map(({ state }) => state));
+        assert.deepEqual(states, ["running", "running"], "both voices heard");
+      });
+    });
+  }
+});

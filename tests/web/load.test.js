@@ -1,0 +1,130 @@
+// Where the page is loaded from, as players and hosts have it: the zip
+// unpacked and its index.html opened as a file, with the browser's shipped
+// rules for files; a host that sends a strict policy; a host whose storage
+// rules refuse the service worker; and a site missing a file, which says so.
+
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+import { openGame, serveAndLaunch, withGame } from "./lib/browser.js";
+import { chargeFor, leaveTitle, mouseButtons, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
+import { copySite, requireSite, serveSite } from "./lib/site.js";
+
+// What a host would send that trusts the page no more than its own files.
+const STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+
+const shared = serveAndLaunch();
+
+// A copy of the site, opened from its folder as a file, for the length of `body`.
+async function withCopy(changes, body) {
+  requireSite();
+  const copy = await copySite(changes, { tools: {} });
+  try {
+    await body(copy);
+  } finally {
+    await copy.remove();
+  }
+}
+
+// The title, a held press with its voice, the landing with the flight's
+// voice, and the right button back to Ready for another go.
+async function playOnce(page) {
+  assert.equal(await page.title(), "Quimbleroo");
+  await waitForVoicesDecoded(page, 2);
+  const buttons = mouseButtons(page);
+  await leaveTitle(page, buttons);
+  await chargeFor(page, buttons, 60);
+  await waitForScene(page, "landed");
+  await page.waitFor(() => window.__quimblerooTest.played.length >= 2, null, { what: "both voices played" });
+  assert.deepEqual(await played(page), ["charge", "flight"]);
+  await page.mouse.down("right");
+  await page.mouse.up("right");
+  await waitForScene(page, "ready");
+}
+
+test("opened from a file (the zip unpacked, index.html double-clicked), it plays, with its voices", () =>
+  withCopy({}, async (copy) => {
+    await withGame(shared.browser, copy.url, {}, async (page) => {
+      // The browser's own rules for a file's page hold, not a driver's.
+      const fetched = await page.evaluate(() => fetch("quimbleroo.wasm").then(() => "fetched", () => "refused"));
+      assert.equal(fetched, "refused", "a file's page fetching another file");
+      await playOnce(page);
+      // What needs a web server (the service worker, installing) is left out without a word.
+      assert.deepEqual(await page.warnings(), [], "the page's warnings");
+    });
+  }));
+
+test("served with a strict policy as a header, it plays, and the policy refuses nothing", async () => {
+  const server = await serveSite(undefined, { headers: { "content-security-policy": STRICT_POLICY } });
+  try {
+    // withGame fails on any refusal: the page tools count it as an error.
+    await withGame(shared.browser, server.url, {}, playOnce);
+  } finally {
+    await server.stop();
+  }
+});
+
+test("the page declares that policy itself", async () => {
+  await withGame(shared.browser, shared.server.url, {}, async (page) => {
+    const declared = await page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
+    );
+    assert.equal(declared, STRICT_POLICY);
+  });
+});
+
+describe("a service worker the host's storage rules refuse costs offline play alone", () => {
+  const refusals = {
+    "asking for the worker throws": "unreachable",
+    "registering throws": "throws",
+    "registering is refused": "rejects",
+  };
+  for (const [name, refuseServiceWorker] of Object.entries(refusals)) {
+    test(name, async () => {
+      await withGame(shared.browser, shared.server.url, { tools: { refuseServiceWorker } }, async (page) => {
+        await page.waitFor(() => document.readyState === "complete", null, { what: "the page to have loaded" });
+        await leaveTitle(page);
+        assert.match((await page.warnings()).join("\n"), /no offline play/);
+      });
+    });
+  }
+});
+
+describe("a failure before the game runs says so on the page, and what to do", () => {
+  const cases = [
+    // A page opened from a file reads the code from the script that carries it.
+    {
+      name: "the game's code missing",
+      changes: { "quimbleroo.wasm": null, "carried/quimbleroo.wasm.js": null },
+      says: /code did not load/,
+    },
+    { name: "the kit missing", changes: { "kit.js": null }, says: /kit\.js did not load/ },
+    { name: "the game's script missing", changes: { "quimbleroo.js": null }, says: /quimbleroo\.js did not load/ },
+    { name: "the kit broken", changes: { "kit.js": "this is no script" }, says: /kit\.js did not run/ },
+    { name: "the game's script broken", changes: { "quimbleroo.js": "this is no script" }, says: /quimbleroo\.js did not run/ },
+  ];
+  const froms = {
+    "from a web server": { open: (copy, server) => server.url, todo: /Reload the page/ },
+    "opened from a file": { open: (copy) => copy.url, todo: /Unpack the whole zip again/ },
+  };
+  for (const [from, { open, todo }] of Object.entries(froms)) {
+    for (const { name, changes, says } of cases) {
+      test(`${name}, ${from}`, () =>
+        withCopy(changes, async (copy) => {
+          const server = await serveSite(copy.dir);
+          try {
+            const page = await openGame(shared.browser, open(copy, server), { until: "failed" });
+            try {
+              const status = (await page.text("#status")).trim();
+              assert.match(status, /^Quimbleroo cannot start: /);
+              assert.match(status, says);
+              assert.match(status, todo);
+            } finally {
+              await page.close();
+            }
+          } finally {
+            await server.stop();
+          }
+        }));
+    }
+  }
+});
