@@ -14,6 +14,7 @@ set -euo pipefail
 group_build=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  libstb-dev           # stb_image decodes the window's icon
   fonts-motoya-l-cedar # the font the game draws with; it has Japanese glyphs
 )
 group_test=(

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Install the build into staging folders with DESTDIR, once for each prefix,
-# and check each tree: the desktop entry's Path= follows the prefix chosen at
-# install time, not at configure time.
+# and check each tree; the installed game is played from one of them
+# (tests/e2e/installed_test.sh).
 #   staged.sh CMAKE BUILD STAGE VERSION
 set -euo pipefail
 cmake=$1 build=$2 stage=$3 version=$4
