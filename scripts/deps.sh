@@ -7,6 +7,8 @@
 #   scripts/deps.sh web-test     also test it in a headless browser
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
 #   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
+#   scripts/deps.sh package      build the Debian package (scripts/package.sh; its
+#                                Build-Depends are in debian/control)
 # It does nothing (and fast) when all is there; as root it installs what is
 # missing; otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
@@ -37,6 +39,7 @@ group_web_test=(chromium firefox-esr webkit2gtk-driver xvfb xdotool pulseaudio) 
 group_node=(nodejs npm)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
+group_package=(debhelper dpkg-dev git xz-utils)
 
 wanted=()
 for group in "${@:-build}"; do
@@ -50,7 +53,8 @@ for group in "${@:-build}"; do
       ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, voice, icons)" >&2; exit 2 ;;
+    package) wanted+=("${group_package[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, voice, icons, package)" >&2; exit 2 ;;
   esac
 done
 
