@@ -35,6 +35,6 @@ done < <(dpkg-deb -c "$deb")
 # What `cmake --install` lays out, as Debian ships it: the copyright file and
 # the changelog in place of LICENSE, the manual page compressed.
 sed -e '\|^share/doc/quimbleroo/LICENSE$|d' -e 's|^share/man/.*\.6$|&.gz|' "$here/installed-files.txt" >"$out/files"
-printf '%s\n' share/doc/quimbleroo/copyright share/doc/quimbleroo/changelog.gz >>"$out/files"
+printf '%s\n' share/doc/quimbleroo/copyright share/doc/quimbleroo/changelog.Debian.gz >>"$out/files"
 dpkg-deb -x "$deb" "$out/root"
 "$here/check-tree.sh" "$out/root" /usr "$version" "$out/files"
