@@ -38,10 +38,4 @@ heard || fail "no voice heard while the button was held"
 ok "the charge voice plays from the installed data folder"
 xdotool mouseup 1
 
-xdotool keydown Escape
-wait_for_exit 5
-xdotool keyup Escape
-[[ $exit_status == 0 ]] || fail "Escape ended with status $exit_status"
-ok "Escape ends with status 0"
-[[ -z $(game_stderr) ]] || fail "the game printed on stderr: $(game_stderr)"
-ok "nothing on stderr"
+escape_ends_cleanly

@@ -90,6 +90,17 @@ wait_for_exit() {
   game_pid=
 }
 
+# Escape ends the game with status 0, and it printed nothing on stderr.
+escape_ends_cleanly() {
+  xdotool keydown Escape
+  wait_for_exit 5
+  xdotool keyup Escape
+  [[ $exit_status == 0 ]] || fail "Escape ended with status $exit_status"
+  ok "Escape ends with status 0"
+  [[ -z $(game_stderr) ]] || fail "the game printed on stderr: $(game_stderr)"
+  ok "nothing on stderr"
+}
+
 # What the game printed on stderr, less SDL's own notice that it records sound to a file.
 game_stderr() { grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$e2e_tmp/stderr" || true; }
 
