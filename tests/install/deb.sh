@@ -37,4 +37,4 @@ done < <(dpkg-deb -c "$deb")
 sed -e '\|^share/doc/quimbleroo/LICENSE$|d' -e 's|^share/man/.*\.6$|&.gz|' "$here/installed-files.txt" >"$out/files"
 printf '%s\n' share/doc/quimbleroo/copyright share/doc/quimbleroo/changelog.Debian.gz >>"$out/files"
 dpkg-deb -x "$deb" "$out/root"
-"$here/check-tree.sh" "$out/root" /usr "$version" "$out/files"
+"$here/check-tree.sh" "$out/root" /usr "${version%-*}" "$out/files" # the upstream version
