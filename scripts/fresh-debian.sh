@@ -247,10 +247,13 @@ package_step() {
 lintian_check='apt-get -q install -y --no-install-recommends lintian >/dev/null &&
   { lintian --pedantic --display-info /root/package/*.changes 2>&1; echo "lintian: exit status $?"; } | tee /tmp/lintian.out &&
   ! grep -E "^[EW]: " /tmp/lintian.out | grep -v " initial-upload-closes-no-bugs "'
-# Debian 12 cannot mark a program for control-flow protection (its C
-# library's start files are not marked), so hardening-check leaves that out there.
-hardening_options=
-((release >= 13)) || hardening_options=--nocfprotection
+# hardening-check wants every protection Debian's flags give, but two that no
+# program on amd64 has, Debian's own (apt, Xvfb) neither: control-flow
+# protection is marked only when every part of a program is, and the C
+# library's start files are not (Debian 12 and 13); 13's also asks for
+# AArch64's branch protection whatever the architecture.
+hardening_options=--nocfprotection
+((release < 13)) || [[ $(dpkg --print-architecture) == arm64 ]] || hardening_options+=" --nobranchprotection"
 installed_check="apt-get -q install -y --no-install-recommends /root/package/quimbleroo_*.deb devscripts xvfb xauth xdotool x11-utils &&
   /root/main/tests/install/deb.sh /root/package/quimbleroo_*.deb \$(dpkg-query -Wf '\${Version}' quimbleroo) &&
   hardening-check $hardening_options /usr/games/quimbleroo &&
