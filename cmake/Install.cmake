@@ -23,7 +23,12 @@ if(QUIMBLEROO_INSTALL_LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# The manual page carries the version it describes.
+# The manual page carries the version it describes and that release's date,
+# as the metainfo gives it.
+file(READ ${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml metainfo)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml)
+string(REGEX MATCH "<release version=\"${PROJECT_VERSION}\" date=\"([0-9-]+)\"" release "${metainfo}")
+set(QUIMBLEROO_RELEASE_DATE ${CMAKE_MATCH_1})
 configure_file(${packaging}/quimbleroo.6.in ${PROJECT_BINARY_DIR}/quimbleroo.6 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quimbleroo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
