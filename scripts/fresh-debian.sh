@@ -258,13 +258,16 @@ installed_check="apt-get -q install -y --no-install-recommends /root/package/qui
   /root/main/tests/install/deb.sh /root/package/quimbleroo_*.deb \$(dpkg-query -Wf '\${Version}' quimbleroo) &&
   hardening-check $hardening_options /usr/games/quimbleroo &&
   cd /tmp && GAME=/usr/games/quimbleroo /root/main/tests/e2e/installed_test.sh"
-if wanted package; then
+package_steps() {
   package_step package.sh 'cd /root/main && DEB_BUILD_OPTIONS=parallel=6 scripts/package.sh /root/package' &&
     package_step lintian "$lintian_check" &&
     package_step autopkgtest 'apt-get -q install -y --no-install-recommends autopkgtest &&
       autopkgtest /root/package/*.changes -- null' &&
-    package_step installed "$installed_check" || true
-  end_chroot_processes # an X server a failed check left
+    package_step installed "$installed_check"
+}
+if wanted package; then
+  package_steps || true # each failure is reported, and counted
+  end_chroot_processes  # an X server a failed check left
 fi
 
 if wanted web; then

@@ -6,6 +6,7 @@
 # ends it with status 0. Needs only Xvfb, xdotool and xprop, so that it also
 # checks the installed Debian package (debian/tests, scripts/fresh-debian.sh).
 #   GAME=/usr/games/quimbleroo installed_test.sh
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 unset VOICE_DIR
 
