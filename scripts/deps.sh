@@ -9,6 +9,8 @@
 #   scripts/deps.sh win-test     also test it under wine
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
 #   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
+#   scripts/deps.sh package      build the Debian package (scripts/package.sh; its
+#                                Build-Depends are in debian/control)
 # It does nothing (and fast) when all is there; as root it installs what is
 # missing; otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
@@ -16,6 +18,7 @@ set -euo pipefail
 group_build=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  libstb-dev           # stb_image decodes the window's icon
   fonts-motoya-l-cedar # the font the game draws with; it has Japanese glyphs
 )
 group_test=(
@@ -44,6 +47,7 @@ group_win=(cmake ninja-build g++-mingw-w64-x86-64 fonttools fonts-motoya-l-cedar
 group_win_test=(wine wine64 xvfb xauth xdotool x11-utils pulseaudio sox libsox-fmt-mp3)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin) # rsvg-convert
+group_package=(debhelper dpkg-dev git xz-utils)
 
 wanted=()
 for group in "${@:-build}"; do
@@ -59,7 +63,8 @@ for group in "${@:-build}"; do
     win-test) wanted+=("${group_win[@]}" "${group_win_test[@]}") ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, win, win-test, voice, icons)" >&2; exit 2 ;;
+    package) wanted+=("${group_package[@]}") ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, win, win-test, voice, icons, package)" >&2; exit 2 ;;
   esac
 done
 

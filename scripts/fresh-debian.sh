@@ -2,11 +2,20 @@
 # The README's commands on a stock Debian: scripts/fresh-debian.sh 12|13
 # Makes a minbase chroot of that release, installs only git and
 # ca-certificates in it (as a newcomer would), clones this checkout's HEAD
-# into /root/main and runs there, as root: scripts/test.sh; scripts/play.sh
-# under Xvfb until the game's window shows; scripts/web.sh build. It prints a
-# line per command with its outcome and time; their output is in logs/ under
-# the work folder. Run as root; it downloads about a GB per release, so it is
-# not part of scripts/test.sh or CI.
+# into /root/main and runs there, as root, the steps named (all by default):
+#   test     scripts/test.sh
+#   play     scripts/play.sh under Xvfb until the game's window shows
+#   package  the Debian package: scripts/package.sh (dpkg-buildpackage -us -uc,
+#            source and binary), lintian --pedantic on its .changes (no error
+#            or warning but initial-upload-closes-no-bugs), autopkgtest on
+#            this machine (the null runner), then the .deb installed, checked
+#            (tests/install/deb.sh, hardening-check) and the installed game
+#            played from /tmp (tests/e2e/installed_test.sh)
+#   web      scripts/web.sh build
+# It prints a line per command with its outcome and time; their output is in
+# logs/ under the work folder. Run as root; it downloads about a GB per
+# release, so it is not part of scripts/test.sh or CI.
+#   scripts/fresh-debian.sh 12|13 [test] [play] [package] [web]
 #   QUIMBLEROO_FRESH_DEBIAN_CACHE  the pristine trees, debian-<N>-minbase.tar
 #                                  (default /var/cache/quimbleroo-fresh-debian)
 #   QUIMBLEROO_FRESH_DEBIAN_WORK   the chroot and logs
@@ -17,8 +26,17 @@ release=${1:-}
 case $release in
   12) suite=bookworm ;;
   13) suite=trixie ;;
-  *) echo "usage: scripts/fresh-debian.sh 12|13" >&2; exit 2 ;;
+  *) echo "usage: scripts/fresh-debian.sh 12|13 [test] [play] [package] [web]" >&2; exit 2 ;;
 esac
+steps=("${@:2}")
+((${#steps[@]})) || steps=(test play package web)
+for step in "${steps[@]}"; do
+  case $step in
+    test | play | package | web) ;;
+    *) echo "fresh-debian.sh: unknown step '$step' (test, play, package, web)" >&2; exit 2 ;;
+  esac
+done
+wanted() { [[ " ${steps[*]} " == *" $1 "* ]]; }
 fail() { echo "fresh-debian.sh: $*" >&2; exit 1; }
 ((EUID == 0)) || fail "run it as root (it makes a chroot and mounts in it)"
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -169,9 +187,11 @@ setup >"$logs/setup.log" 2>&1 || rc=$?
 report setup "$started" "$rc"
 ((rc == 0)) || exit 1
 
-started=$SECONDS rc=0
-run 'cd /root/main && scripts/test.sh' >"$logs/test.log" 2>&1 || rc=$?
-report test.sh "$started" "$rc"
+if wanted test; then
+  started=$SECONDS rc=0
+  run 'cd /root/main && scripts/test.sh' >"$logs/test.log" 2>&1 || rc=$?
+  report test.sh "$started" "$rc"
+fi
 
 # --- The game under a virtual X server of its own, until its window shows;
 # SIGTERM then asks it to quit, as a desktop does, and it must end with 0.
@@ -205,13 +225,55 @@ play() {
   echo "fresh-debian.sh: the game ended with exit status $rc"
   return "$rc"
 }
-started=$SECONDS rc=0
-play >"$logs/play.log" 2>&1 || rc=$?
-end_chroot_processes # Xvfb, and the game if it did not end
-report play.sh "$started" "$rc"
+if wanted play; then
+  started=$SECONDS rc=0
+  play >"$logs/play.log" 2>&1 || rc=$?
+  end_chroot_processes # Xvfb, and the game if it did not end
+  report play.sh "$started" "$rc"
+fi
 
-started=$SECONDS rc=0
-run 'cd /root/main && scripts/web.sh build' >"$logs/web.log" 2>&1 || rc=$?
-report web.sh "$started" "$rc"
+# --- The Debian package, as a packager builds and checks it, in /root/package.
+# Each step needs the one before it.
+package_step() {
+  local name=$1 command=$2 rc=0
+  started=$SECONDS
+  run "$command" >"$logs/${name%.sh}.log" 2>&1 || rc=$?
+  report "$name" "$started" "$rc"
+  return "$rc"
+}
+# lintian's whole output is in its log; any error or warning fails, but the
+# one every first upload of a package outside Debian has: it closes no bug
+# in Debian's bug tracker.
+lintian_check='apt-get -q install -y --no-install-recommends lintian >/dev/null &&
+  { lintian --pedantic --display-info /root/package/*.changes 2>&1; echo "lintian: exit status $?"; } | tee /tmp/lintian.out &&
+  ! grep -E "^[EW]: " /tmp/lintian.out | grep -v " initial-upload-closes-no-bugs "'
+# hardening-check wants every protection Debian's flags give, but two that no
+# program on amd64 has, Debian's own (apt, Xvfb) neither: control-flow
+# protection is marked only when every part of a program is, and the C
+# library's start files are not (Debian 12 and 13); 13's also asks for
+# AArch64's branch protection whatever the architecture.
+hardening_options=--nocfprotection
+((release < 13)) || [[ $(dpkg --print-architecture) == arm64 ]] || hardening_options+=" --nobranchprotection"
+installed_check="apt-get -q install -y --no-install-recommends /root/package/quimbleroo_*.deb devscripts xvfb xauth xdotool x11-utils &&
+  /root/main/tests/install/deb.sh /root/package/quimbleroo_*.deb \$(dpkg-query -Wf '\${Version}' quimbleroo) &&
+  hardening-check $hardening_options /usr/games/quimbleroo &&
+  cd /tmp && GAME=/usr/games/quimbleroo /root/main/tests/e2e/installed_test.sh"
+package_steps() {
+  package_step package.sh 'cd /root/main && DEB_BUILD_OPTIONS=parallel=6 scripts/package.sh /root/package' &&
+    package_step lintian "$lintian_check" &&
+    package_step autopkgtest 'apt-get -q install -y --no-install-recommends autopkgtest &&
+      autopkgtest /root/package/*.changes -- null' &&
+    package_step installed "$installed_check"
+}
+if wanted package; then
+  package_steps || true # each failure is reported, and counted
+  end_chroot_processes  # an X server a failed check left
+fi
+
+if wanted web; then
+  started=$SECONDS rc=0
+  run 'cd /root/main && scripts/web.sh build' >"$logs/web.log" 2>&1 || rc=$?
+  report web.sh "$started" "$rc"
+fi
 
 ((failures == 0))

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/sdl/sdl_frame_clock.h"
+#include "platform/sdl/sdl_icon.h"
 #include "platform/sdl/sdl_kit_state.h"
 
 namespace {
@@ -99,6 +100,8 @@ bool OpenWindow(KitState& kit) {
   }
   // Full screen keeps the game's coordinates; SDL scales them to the display.
   if (!settings.windowed) SDL_RenderSetLogicalSize(kit.renderer, settings.width, settings.height);
+  // Set on the X window that stays, the one the renderer may have remade.
+  SetGameWindowIcon(kit.window);
   SDL_ShowWindow(kit.window);
   return true;
 }

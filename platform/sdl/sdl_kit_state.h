@@ -97,6 +97,9 @@ struct KitSound {
   std::array<SoundSlot, kMostSounds> slots{};
   int loadedCount = 0;
   int channelsInUse = 0;
+  // Where sounds missing from the working directory are looked for: the
+  // game's installed data folder, or empty for none.
+  std::string installedDataFolder;
 };
 
 // Axis-aligned lines waiting to be drawn together, as one-pixel-wide

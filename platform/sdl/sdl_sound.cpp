@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -22,11 +22,10 @@ constexpr std::size_t kLongestPath = 4096;
 constexpr off_t kLargestSoundFile = off_t{4} << 20;
 
 // The game names files Windows-style (".\\voice\\heya.mp3"); either separator works.
-bool ToLocalPath(const char* path, std::array<char, kLongestPath>& local) {
-  const std::size_t length = std::strlen(path);
-  if (length == 0 || length >= local.size()) return false;
-  std::replace_copy(path, path + length + 1, local.begin(), '\\', '/');
-  return true;
+std::string ToLocalPath(const char* path) {
+  std::string local(path);
+  std::replace(local.begin(), local.end(), '\\', '/');
+  return local;
 }
 
 // A directory or an empty file can be opened, but is no sound.
@@ -44,6 +43,34 @@ Mix_Chunk* Decode(const char* path) {
   Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
   SDL_RWclose(file);
   return chunk;
+}
+
+// The folder installed with the game that holds its voices: configured
+// relative to the program's own folder (or absolute), so that it is found
+// wherever the installed tree was put.
+std::string InstalledDataFolder() {
+  const std::string_view fromProgram = QUIMBLEROO_DATA_FROM_PROGRAM;
+  if (fromProgram.empty() || fromProgram.front() == '/') return std::string(fromProgram);
+  char* programFolder = SDL_GetBasePath();  // ends in a separator
+  if (programFolder == nullptr) return {};
+  std::string folder = programFolder + std::string(fromProgram);
+  SDL_free(programFolder);
+  return folder;
+}
+
+// Where the sound file named `path` is. The working directory comes first; a
+// game started from elsewhere (a terminal in the player's home) finds the
+// copy installed with it. Empty when neither holds a file of sound size.
+std::string FindSoundFile(const KitSound& sound, const char* path) {
+  std::string local = ToLocalPath(path);
+  if (local.empty() || local.size() >= kLongestPath) return {};
+  if (IsFileOfSoundSize(local.c_str())) return local;
+  if (local.front() == '/' || sound.installedDataFolder.empty()) return {};
+  std::string_view relative = local;
+  while (relative.starts_with("./")) relative.remove_prefix(2);
+  std::string installed = sound.installedDataFolder + "/" + std::string(relative);
+  if (installed.size() >= kLongestPath || !IsFileOfSoundSize(installed.c_str())) return {};
+  return installed;
 }
 
 SoundSlot* LoadedSlot(KitState& kit, int handle) {
@@ -66,6 +93,7 @@ void SoundOpen(KitState& kit) {
     return;
   }
   kit.sound.audioOpen = true;
+  kit.sound.installedDataFolder = InstalledDataFolder();
   // Channels are handed out per sound at load; none are spare.
   Mix_AllocateChannels(0);
 }
@@ -82,12 +110,10 @@ void SoundClose(KitState& kit) {
 
 int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   KitState& kit = Kit();
-  std::array<char, kLongestPath> localPath{};
-  if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr ||
-      !ToLocalPath(path, localPath) || !IsFileOfSoundSize(localPath.data())) {
-    return -1;
-  }
-  Mix_Chunk* chunk = Decode(localPath.data());
+  if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr) return -1;
+  const std::string file = FindSoundFile(kit.sound, path);
+  if (file.empty()) return -1;
+  Mix_Chunk* chunk = Decode(file.c_str());
   if (chunk == nullptr) return -1;
 
   const int buffers = std::clamp(bufferCount, 1, kMostBuffersPerSound);

@@ -1,6 +1,7 @@
 # Shared by the end-to-end tests: a virtual X server, the real game in it,
 # and ways to act on its window and read back what it shows.
-# The caller sets GAME (the quimbleroo binary), X_PROBE and VOICE_DIR.
+# The caller sets GAME (the quimbleroo binary), X_PROBE and VOICE_DIR; with no
+# VOICE_DIR the game starts in an empty folder.
 set -euo pipefail
 
 e2e_tmp=$(mktemp -d)
@@ -65,7 +66,7 @@ title_moved() {
 launch_game() {
   local work=$e2e_tmp/work
   mkdir -p "$work"
-  ln -sfn "$VOICE_DIR" "$work/voice"
+  if [[ -n ${VOICE_DIR:-} ]]; then ln -sfn "$VOICE_DIR" "$work/voice"; fi
   : >"$e2e_tmp/audio.pcm"
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$e2e_tmp/audio.pcm exec "$GAME") \
     >"$e2e_tmp/stdout" 2>"$e2e_tmp/stderr" &
@@ -87,6 +88,17 @@ wait_for_exit() {
   exit_status=0
   wait "$game_pid" || exit_status=$?
   game_pid=
+}
+
+# Escape ends the game with status 0, and it printed nothing on stderr.
+escape_ends_cleanly() {
+  xdotool keydown Escape
+  wait_for_exit 5
+  xdotool keyup Escape
+  [[ $exit_status == 0 ]] || fail "Escape ended with status $exit_status"
+  ok "Escape ends with status 0"
+  [[ -z $(game_stderr) ]] || fail "the game printed on stderr: $(game_stderr)"
+  ok "nothing on stderr"
 }
 
 # What the game printed on stderr, less SDL's own notice that it records sound to a file.

@@ -100,10 +100,4 @@ xdotool mouseup 1
 ok "a held button turns the figure red ($red red pixels)"
 
 # Escape ends the program with status 0.
-xdotool keydown Escape
-wait_for_exit 5
-xdotool keyup Escape
-[[ $exit_status == 0 ]] || fail "Escape ended with status $exit_status"
-ok "Escape ends with status 0"
-[[ -z $(game_stderr) ]] || fail "the game printed on stderr: $(game_stderr)"
-ok "nothing on stderr"
+escape_ends_cleanly

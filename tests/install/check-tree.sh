@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Check an installed tree of the game, as a DESTDIR install or the unpacked
 # Debian package lays it out:
-#   check-tree.sh ROOT PREFIX VERSION
-# ROOT is the staging folder, PREFIX the install prefix inside it.
+#   check-tree.sh ROOT PREFIX VERSION [FILES]
+# ROOT is the staging folder, PREFIX the install prefix inside it, FILES the
+# list of every file relative to the prefix (default installed-files.txt).
 set -euo pipefail
 root=$1 prefix=$2 version=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+files=${4:-$here/installed-files.txt}
 id=io.github.quimbleroo.Quimbleroo
 fail() { echo "check-tree: $*" >&2; exit 1; }
 export LC_ALL=C # one sort order on both sides of the comparison
 
-# Every file in its place (installed-files.txt, relative to the prefix), and no other.
-if ! diff -u <(sed "s|^|$prefix/|" "$here/installed-files.txt" | sort) \
+# Every file in its place (FILES, relative to the prefix), and no other.
+if ! diff -u <(sed "s|^|$prefix/|" "$files" | sort) \
   <(cd "$root" && find . ! -type d | sed 's|^\.||' | sort); then
-  fail "the files under $root differ from installed-files.txt (- expected, + installed)"
+  fail "the files under $root differ from $(basename "$files") (- expected, + installed)"
 fi
 
 desktop=$root$prefix/share/applications/$id.desktop
@@ -23,15 +25,17 @@ remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate:
 [[ -z $remarks ]] || fail "desktop-file-validate: $remarks"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
 
-# What the menu entry starts: the program, in a folder that holds the voices
-# (the game opens voice/*.mp3 relative to its working directory).
+# What the menu entry starts: the program, in games/ as a game in Debian,
+# which finds its voices in the data folder installed with it from whatever
+# folder it starts in. Its window's class is the program's name.
 key() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(key Path) == "$prefix/share/quimbleroo" ]] || fail "Path=$(key Path), not $prefix/share/quimbleroo"
+[[ -z $(key Path) ]] || fail "Path=$(key Path): the game needs no working folder of its own"
+[[ -x $root$prefix/games/$(key Exec) ]] || fail "Exec=$(key Exec) is not an executable in $prefix/games"
+file -b "$root$prefix/games/$(key Exec)" | grep -q '^ELF 64-bit .* executable' || fail "Exec=$(key Exec) is no ELF program"
+[[ $(key StartupWMClass) == "$(key Exec)" ]] || fail "StartupWMClass=$(key StartupWMClass), not the program's name $(key Exec)"
 for clip in heya hoouuuuuuuu; do
-  [[ -s $root$(key Path)/voice/$clip.mp3 ]] || fail "no voice/$clip.mp3 in Path=$(key Path)"
+  [[ -s $root$prefix/share/games/quimbleroo/voice/$clip.mp3 ]] || fail "no voice/$clip.mp3 in $prefix/share/games/quimbleroo"
 done
-[[ -x $root$prefix/bin/$(key Exec) ]] || fail "Exec=$(key Exec) is not an executable in $prefix/bin"
-file -b "$root$prefix/bin/$(key Exec)" | grep -q '^ELF 64-bit .* executable' || fail "Exec=$(key Exec) is no ELF program"
 
 # The icon the entry names, each PNG as large as its folder says.
 [[ $(key Icon) == "$id" ]] || fail "Icon=$(key Icon), not $id"

@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
-# Build the Debian package with CPack and check it: its fields and Depends,
-# the owners and modes of its contents, then the unpacked tree as a whole.
-#   deb.sh CPACK BUILD OUT VERSION
+# Check the Debian package that debian/ builds (dpkg-buildpackage; run by
+# scripts/fresh-debian.sh): its fields and Depends, the owners and modes of its
+# contents, then the unpacked tree as a whole.
+#   deb.sh DEB VERSION
 set -euo pipefail
-cpack=$1 build=$2 out=$3 version=$4
-here=$(dirname "${BASH_SOURCE[0]}")
+deb=$1 version=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fail() { echo "deb: $*" >&2; exit 1; }
-
-rm -rf "$out"
-mkdir -p "$out"
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" ||
-  { cat "$out/cpack.log"; fail "cpack failed"; }
-deb=$out/quimbleroo_${version}_$(dpkg --print-architecture).deb
-[[ -f $deb ]] || fail "no $deb; cpack made: $(ls "$out")"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 
 for field in Package=quimbleroo Version="$version" Section=games; do
   value=$(dpkg-deb -f "$deb" "${field%%=*}")
@@ -31,10 +27,14 @@ done
 while read -r mode owner _ _ _ path; do
   case $mode in
     d*) want=drwxr-xr-x ;;
-    *) [[ $path == ./usr/bin/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
+    *) [[ $path == ./usr/games/* ]] && want=-rwxr-xr-x || want=-rw-r--r-- ;;
   esac
   [[ $owner == root/root && $mode == "$want" ]] || fail "$path is $mode $owner, not $want root/root"
 done < <(dpkg-deb -c "$deb")
 
+# What `cmake --install` lays out, as Debian ships it: the copyright file and
+# the changelog in place of LICENSE, the manual page compressed.
+sed -e '\|^share/doc/quimbleroo/LICENSE$|d' -e 's|^share/man/.*\.6$|&.gz|' "$here/installed-files.txt" >"$out/files"
+printf '%s\n' share/doc/quimbleroo/copyright share/doc/quimbleroo/changelog.Debian.gz >>"$out/files"
 dpkg-deb -x "$deb" "$out/root"
-"$here/check-tree.sh" "$out/root" /usr "$version"
+"$here/check-tree.sh" "$out/root" /usr "${version%-*}" "$out/files" # the upstream version

@@ -33,9 +33,10 @@ class Sound : public StartedKit {
 
   // A clip of one constant level, in the device's own format so that no
   // conversion blurs the level.
-  fs::path Clip(const fs::path& path, int milliseconds = kClipMilliseconds) const {
+  fs::path Clip(const fs::path& path, int milliseconds = kClipMilliseconds,
+                std::int16_t level = kLevel) const {
     fs::create_directories(path.parent_path());
-    WriteConstantWav(path, Frequency(), Channels(), Frequency() * milliseconds / 1000, kLevel);
+    WriteConstantWav(path, Frequency(), Channels(), Frequency() * milliseconds / 1000, level);
     return path;
   }
 
@@ -103,6 +104,68 @@ TEST_P(SoundPaths, AcceptEitherSeparator) {
 INSTANTIATE_TEST_SUITE_P(Separators, SoundPaths,
                          ::testing::Values("./voice/level.wav", ".\\voice\\level.wav",
                                            "voice\\level.wav"));
+
+// Where a voice is found: the working directory's voice/ first, and the game's
+// installed data folder when the working directory holds none.
+enum class Held { kNone, kEmptyFile, kClip };
+struct VoiceFolders {
+  const char* name;
+  Held inWorkingFolder;
+  Held inInstalledFolder;
+  int playedLevel;  // 1: the working folder's clip, 2: the installed one, 0: none loads
+};
+
+class VoiceLookup : public Sound, public ::testing::WithParamInterface<VoiceFolders> {
+ protected:
+  // voice/level.wav under `folder` as `held` says: the clip at `level` times
+  // the clip level, so that a play tells which copy was loaded.
+  void Place(const fs::path& folder, Held held, int level) const {
+    const fs::path path = folder / "voice" / "level.wav";
+    fs::create_directories(path.parent_path());
+    if (held == Held::kEmptyFile) std::ofstream{path};
+    if (held == Held::kClip)
+      Clip(path, kClipMilliseconds, static_cast<std::int16_t>(kLevel * level));
+  }
+};
+
+TEST_P(VoiceLookup, TheWorkingFolderComesFirstAndTheInstalledFolderServesWhenItHasNone) {
+  const fs::path working = folder_ / "working";
+  const fs::path installed = folder_ / "installed";
+  Place(working, GetParam().inWorkingFolder, 1);
+  Place(installed, GetParam().inInstalledFolder, 2);
+  ProbeUseInstalledDataFolder(installed.string());
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  const int handle = LoadSoundMem(".\\voice\\level.wav", 1, -1);
+  fs::current_path(before);
+  if (GetParam().playedLevel == 0) {
+    EXPECT_EQ(handle, -1);
+    return;
+  }
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  Wait(kClipMilliseconds + 100);
+  const std::vector<int> levels = PlayedLevels();
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), GetParam().playedLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, VoiceLookup,
+    ::testing::Values(VoiceFolders{"OnlyWorking", Held::kClip, Held::kNone, 1},
+                      VoiceFolders{"OnlyInstalled", Held::kNone, Held::kClip, 2},
+                      VoiceFolders{"BothTheWorkingOne", Held::kClip, Held::kClip, 1},
+                      VoiceFolders{"WorkingHasAnEmptyFile", Held::kEmptyFile, Held::kClip, 2},
+                      VoiceFolders{"Neither", Held::kNone, Held::kNone, 0},
+                      VoiceFolders{"InstalledHasAnEmptyFile", Held::kNone, Held::kEmptyFile, 0}),
+    CaseName());
+
+TEST_F(Sound, AnAbsolutePathIsNotLookedForInTheInstalledFolder) {
+  const fs::path installed = folder_ / "installed";
+  Clip(installed / folder_.relative_path() / "level.wav");
+  ProbeUseInstalledDataFolder(installed.string());
+  EXPECT_EQ(LoadSoundMem((folder_ / "level.wav").c_str(), 1, -1), -1);
+}
 
 struct BadFile {
   const char* name;

@@ -164,6 +164,10 @@ ProbeAudioFormat ProbeAudio() {
   return format;
 }
 
+void ProbeUseInstalledDataFolder(const std::string& folder) {
+  Kit().sound.installedDataFolder = folder;
+}
+
 void ProbePush(ProbeEvent event) {
   SDL_Event sdlEvent = EventFor(event);
   SDL_PushEvent(&sdlEvent);

@@ -63,6 +63,10 @@ struct ProbeAudioFormat {
 };
 ProbeAudioFormat ProbeAudio();
 
+// The folder the started kit takes as the game's installed data folder, in
+// place of the one beside the program; empty for none.
+void ProbeUseInstalledDataFolder(const std::string& folder);
+
 // Events queued as if the window system had sent them; ProcessMessage sees them.
 enum class ProbeEvent {
   kFocusLost,
