@@ -31,7 +31,6 @@ ok "its class is quimbleroo, as the desktop entry's StartupWMClass"
 # focus may be lost, and a release and press within one frame read as a button
 # held throughout: so a press is tried again after a release left up for a
 # few frames.
-heard() { test "$(sound_bytes)" -gt 0; }
 for _ in 1 2 3 4 5 6; do
   xdotool mousemove --window "$window" 700 70 mousedown 1
   eventually 1 heard && break

@@ -137,6 +137,40 @@ sound_bytes() { tr -d '\0' <"$e2e_tmp/audio.pcm" | wc -c; }
 
 now_ms() { date +%s%3N; }
 
+# What the game shows, as conditions to wait for: the ruler of the scenes
+# after the title, any sound played, the figure back at the left in Ready.
+ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
+heard() { test "$(sound_bytes)" -gt 0; }
+at_ready() { test "$(region left 0 0 1346 22)" -le 3; }
+
+# The charge shown now, in frames: the figure is drawn in (255, 255 - n,
+# 255 - n) on the frame that shows a charge of n frames.
+charge_shown() { echo $((255 - $(region fade 0 0 200 22))); }
+
+# The landed figure is the bare "Zorbifly", narrower than the flying one.
+figure_landed() {
+  local left right
+  left=$(region left 0 0 1346 22)
+  right=$(region right 0 0 1346 22)
+  ((left > 50 && right - left < 80))
+}
+
+# Waits for the landing after a hold from PRESSED_MS to RELEASED_MS that was
+# last seen at CHARGED frames, checks it is at 3n - 86 for a hold of n frames,
+# and sets landed to its x. n is more than the charge last seen, which a
+# release flies from two frames later at the soonest, and no more than one
+# frame per 1/60 s held, and one for the release (fewer run on a busy machine).
+landing_checked() {
+  local pressed=$1 released=$2 charged=$3
+  local fewest=$((3 * (charged + 2) - 86))
+  local most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
+  eventually 5 figure_landed || fail "the figure did not land"
+  landed=$(region left 0 0 1346 22)
+  ((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
+    fail "landed at x=$landed; a charge seen at $charged frames and a hold of $((released - pressed)) ms land at 3n - 86 from $fewest to $most"
+  landing="a hold of $((released - pressed)) ms, last seen at $charged frames, lands at x=$landed (3n - 86 from $fewest to $most)"
+}
+
 # A click as a hand makes it: the button stays down for a few frames.
 click() {
   xdotool mousemove --window "$window" 700 70 mousedown "$1"

@@ -37,7 +37,6 @@ screenshot title
 # A click leaves the title: the Ready figure and the ruler. This one is a
 # machine-quick tap, down and up within one frame, which must not be lost.
 xdotool mousemove --window "$window" 700 70 click 1
-ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
 eventually 3 ruler_lit || fail "no ruler after the click"
 figure_left=$(region left 0 0 400 22)
 ((figure_left >= 0 && figure_left <= 3)) || fail "Ready figure not at the left (left $figure_left)"
@@ -48,44 +47,23 @@ screenshot ready
 # Hold: the charge voice is heard and the figure reddens.
 xdotool mousedown 1
 pressed=$(now_ms)
-heard() { test "$(sound_bytes)" -gt 0; }
 eventually 2 heard || fail "the charge voice was not heard"
 ok "the charge voice plays on the press"
 sleep 1.9
-# The charge figure is drawn in (255, 255 - n, 255 - n) on the frame that
-# shows a charge of n frames: about 120 after 2 s, redder, not yet pure red.
-charged=$((255 - $(region fade 0 0 200 22)))
+# About 120 frames of charge after 2 s: redder, not yet pure red.
+charged=$(charge_shown)
 xdotool mouseup 1
 released=$(now_ms)
 after_charge=$(sound_bytes)
-
-# The flight lands at 3n - 86 for a hold of n frames. n is more than the
-# charge last seen, which a release flies from two frames later at the
-# soonest, and no more than one frame per 1/60 s held, and one for the
-# release (fewer run on a busy machine).
-fewest=$((3 * (charged + 2) - 86))
-most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
-landed_left() { region left 0 0 1346 22; }
-# The landed figure is the bare "Zorbifly", narrower than the flying one.
-settled() {
-  local left right
-  left=$(region left 0 0 1346 22)
-  right=$(region right 0 0 1346 22)
-  ((left > 50 && right - left < 80))
-}
-eventually 5 settled || fail "the figure did not land"
-landed=$(landed_left)
-((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
-  fail "landed at x=$landed; a charge seen at $charged frames and a hold of $((released - pressed)) ms land at 3n - 86 from $fewest to $most"
-ok "a hold of $((released - pressed)) ms, last seen at $charged frames, lands at x=$landed (3n - 86 from $fewest to $most)"
+landing_checked "$pressed" "$released" "$charged"
+ok "$landing"
 (($(sound_bytes) > after_charge)) || fail "the flight voice was not heard"
 ok "the flight voice plays on the release"
 screenshot landed
 
 # The right button brings the figure back to x = 0.
 click 3
-back() { test "$(region left 0 0 1346 22)" -le 3; }
-eventually 2 back || fail "the figure did not come back (left $(region left 0 0 1346 22))"
+eventually 2 at_ready || fail "the figure did not come back (left $(region left 0 0 1346 22))"
 ok "the right button brings the figure back to x=0"
 
 # A charge reddens the figure over about four seconds, 255 frames.

@@ -6,8 +6,6 @@
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
-ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
-heard() { test "$(sound_bytes)" -gt 0; }
 # The figure's row, read in one go: the flying figure is the wide
 # "Zorbifly ﾎｰｳ!!", the landed one the bare name.
 figure_left=

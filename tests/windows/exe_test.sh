@@ -7,16 +7,6 @@
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
-ruler_lit() { test "$(region white 60 33 1286 1)" -ge 1280; }
-heard() { test "$(sound_bytes)" -gt 0; }
-at_ready() { test "$(region left 0 0 1346 22)" -le 3; }
-# The landed figure is the bare "Zorbifly", narrower than the flying one.
-settled() {
-  local left right
-  left=$(region left 0 0 1346 22)
-  right=$(region right 0 0 1346 22)
-  ((left > 50 && right - left < 80))
-}
 expect_exit_status() {
   wait_for_exit 15
   [[ $exit_status == "$1" ]] || fail "$2 ended with status $exit_status, not $1"
@@ -98,14 +88,10 @@ jump_lands() {
   charging() { (($(region fade 0 0 200 22) < 255)); }
   eventually 2 charging || fail "no charge began"
   sleep 1
-  charged=$((255 - $(region fade 0 0 200 22)))
+  charged=$(charge_shown)
   xdotool $release
   released=$(now_ms)
-  local fewest=$((3 * (charged + 2) - 86)) most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
-  eventually 5 settled || fail "the figure did not land"
-  landed=$(region left 0 0 1346 22)
-  ((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
-    fail "landed at x=$landed; 3n - 86 from $fewest to $most"
+  landing_checked "$pressed" "$released" "$charged"
 }
 
 # Space leaves the title, a held Space charges and letting it go jumps, R
