@@ -55,7 +55,8 @@ int ProcessMessage();
 
 // Non-zero while the key is down (1: Escape).
 int CheckHitKey(int keyCode);
-// Buttons held now: bit 0 left, bit 1 right. Clicks on an inactive window do not count.
+// Buttons held now: bit 0 left, bit 1 right; Space and Enter hold the left one
+// and R the right one (platform/kit_keys.h). Clicks on an inactive window do not count.
 int GetMouseInput();
 
 // --- Sound ---
