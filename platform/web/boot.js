@@ -1,9 +1,10 @@
-// The page's one script, a classic one in its head: it runs the others, the
-// kit (kit.js) and then the compiled game (quimbleroo.js), which it hands its
-// kit, its code and its font as Module. So it is in place before anything
-// that can fail loads, and needs none of it: any failure before the game
-// runs is said on the page. The page preloads the two scripts and its
-// stylesheet before it; the game's code and font are asked for as it runs.
+// The page's one script, a classic one in its head that nothing waits for
+// (async): it runs the others, the kit (kit.js) and then the compiled game
+// (quimbleroo.js), which it hands its kit, its code and its font as Module.
+// So it is in place before anything that can fail loads, and needs none of
+// it: any failure before the game runs is said on the page. The page
+// preloads the two scripts; the game's code and font are asked for as this
+// one runs.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
 // double-clicked) may fetch nothing and run no module. There the files the
@@ -20,7 +21,7 @@
     ? "Unpack the whole zip again, keeping its folders, and open index.html from there."
     : "Reload the page; if this happens again, the site is missing a file.";
 
-  // The page's body comes after this script.
+  // The page's body may not be there yet.
   const parsed = new Promise((resolve) => {
     if (document.readyState !== "loading") resolve();
     else document.addEventListener("DOMContentLoaded", resolve, { once: true });

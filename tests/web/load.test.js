@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { openGame, serveAndLaunch, withGame } from "./lib/browser.js";
+import { openGame, openPage, serveAndLaunch, withGame } from "./lib/browser.js";
 import { chargeFor, leaveTitle, mouseButtons, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
 
@@ -88,6 +88,25 @@ describe("a service worker the host's storage rules refuse costs offline play al
     });
   }
 });
+
+test("without its script the page, still loading after a while, says what to do", () =>
+  withCopy({ "boot.js": null }, async (copy) => {
+    const page = await openPage(shared.browser, copy.url);
+    try {
+      const advice = await page.waitFor(
+        () => {
+          const after = getComputedStyle(document.getElementById("status"), "::after");
+          return after.visibility === "visible" && after.content;
+        },
+        null,
+        { what: "the loading line's advice" },
+      );
+      assert.match(advice, /reload the page/);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.game), "loading");
+    } finally {
+      await page.close();
+    }
+  }));
 
 describe("a failure before the game runs says so on the page, and what to do", () => {
   const cases = [
