@@ -46,7 +46,7 @@ group_win=(cmake ninja-build g++-mingw-w64-x86-64 fonttools fonts-motoya-l-cedar
 # recommends), on Xvfb, playing to a PulseAudio null sink.
 group_win_test=(wine wine64 xvfb xauth xdotool x11-utils pulseaudio sox libsox-fmt-mp3)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
-group_icons=(librsvg2-bin) # rsvg-convert
+group_icons=(librsvg2-bin zopfli) # rsvg-convert, zopflipng
 group_package=(debhelper dpkg-dev git xz-utils)
 
 wanted=()

@@ -9,5 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 id=io.github.quimbleroo.Quimbleroo
 for size in 16 32 48 64 128 256; do
   mkdir -p "hicolor/${size}x${size}/apps"
-  rsvg-convert -w "$size" -h "$size" "hicolor/scalable/apps/$id.svg" -o "hicolor/${size}x${size}/apps/$id.png"
+  png="hicolor/${size}x${size}/apps/$id.png"
+  rsvg-convert -w "$size" -h "$size" "hicolor/scalable/apps/$id.svg" -o "$png"
+  # The same pixels in fewer bytes: the page and its install load these.
+  zopflipng -y --iterations=50 --filters=0me "$png" "$png" >/dev/null
 done
