@@ -1,8 +1,8 @@
 // The browser benchmark: the game's site against a floor page (the same
 // canvas, cleared on every animation frame), in headless Chromium driven by
 // playwright-core. Prints a table of page weight, time to the first title
-// frame, main-thread time per frame in three scenes, and JS heap growth over
-// a long run, with the details below it.
+// frame, main-thread time per frame in three scenes, JS heap growth over a
+// long run and Lighthouse's performance score, with the details below it.
 //
 //   node bench/web/run.mjs --site build-web/site [--runs 15] [--frames 600] [--soak 10000]
 import { readdir, readFile } from "node:fs/promises";
@@ -15,6 +15,8 @@ import { chromium } from "playwright-core";
 // The tests' static server: every answer says no-store, so each fresh browser
 // context loads the site from the network as a first visit does.
 import { serveSite } from "../../tests/web/lib/site.js";
+// Lighthouse in a Chromium of its own, as the accessibility tests run it.
+import { runLighthouse } from "../../tests/web/lib/engines/chromium.js";
 import { mainThreadPerFrame, traceCategories, traceEvents } from "./trace.mjs";
 import * as inPage from "./page_scripts.mjs";
 
@@ -295,7 +297,13 @@ async function measure(siteFolder) {
       }),
       heapSoak(browser, floorUrl),
     ]);
-    return { files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap };
+    log("Lighthouse's performance score, as a phone and as a desktop...");
+    const lighthouse = {};
+    for (const formFactor of ["mobile", "desktop"]) {
+      const lhr = await runLighthouse(siteUrl, { formFactor, categories: ["performance"] });
+      lighthouse[formFactor] = Math.round(lhr.categories.performance.score * 100);
+    }
+    return { files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap, lighthouse };
   } finally {
     await browser.close();
     await site.stop();
@@ -305,7 +313,7 @@ async function measure(siteFolder) {
 
 const scenes = { title: "Title", ready: "Ready", landed: "landed" };
 
-function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap }) {
+function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap, lighthouse }) {
   const weight = totalBytes(files.filter((file) => isWeighed(file.name)));
   printTable([
     [
@@ -347,6 +355,14 @@ function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap,
       "≤ 1 MiB",
       verdict(gameHeap.growth <= 1024 * 1024),
     ],
+    ...Object.entries(lighthouse).map(([formFactor, score]) => [
+      `Lighthouse performance, ${formFactor}`,
+      String(score),
+      "—",
+      "—",
+      "≥ 95",
+      verdict(score >= 95),
+    ]),
   ]);
 }
 
