@@ -1,10 +1,13 @@
 // Sound through SDL's disk audio driver, which writes what is mixed to a file
-// as it plays, in real time: each test that listens waits that long.
+// as it plays, in real time: each test that listens waits, reading the file,
+// until what it listens for has been mixed. The mixing thread keeps no time
+// with the test's: on a busy machine it falls behind by tenths of a second.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +23,9 @@ namespace {
 constexpr std::int16_t kLevel = 4000;
 constexpr int kClipMilliseconds = 150;
 
-void Wait(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+// Sample frames in `milliseconds` at `frequency`.
+int FramesIn(int milliseconds, int frequency) {
+  return frequency * milliseconds / 1000;
 }
 
 class Sound : public StartedKit {
@@ -40,16 +44,48 @@ class Sound : public StartedKit {
     return path;
   }
 
-  // What has been played, each sample as a whole number of clip levels (so
-  // 3 means three plays sounding at once). Ends the kit to complete the file.
-  std::vector<int> PlayedLevels() {
-    EXPECT_TRUE(format_.signed16);
-    EndKit();
+  // What has been mixed so far, each sample as a whole number of clip levels
+  // (so 3 means three plays sounding at once).
+  std::vector<int> LevelsSoFar() const {
     std::vector<int> levels;
     for (std::int16_t sample : ReadFirstChannel(audioFile_, Channels())) {
       levels.push_back(static_cast<int>(std::lround(static_cast<double>(sample) / kLevel)));
     }
     return levels;
+  }
+
+  // Waits until what has been mixed so far passes `played`; false if it has
+  // not within ten seconds.
+  template <typename Condition>
+  bool WaitUntilMixed(Condition played) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!played(LevelsSoFar())) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  // Everything played has ended: sound at or after sample frame `from`,
+  // then 20 ms of silence (longer than a tone's crossing of zero).
+  bool EndedAfterSounding(const std::vector<int>& levels, std::size_t from) const {
+    const auto lastSound =
+        std::find_if(levels.rbegin(), levels.rend(), [](int level) { return level != 0; });
+    const auto silence = lastSound - levels.rbegin();
+    return lastSound != levels.rend() &&
+           levels.rend() - lastSound > static_cast<std::ptrdiff_t>(from) &&
+           silence >= FramesIn(20, Frequency());
+  }
+
+  // What has been played, once all of it has ended, and with sound at or
+  // after `from` (frames mixed before the last play began). Ends the kit.
+  std::vector<int> PlayedLevels(std::size_t from = 0) {
+    EXPECT_TRUE(format_.signed16);
+    EXPECT_TRUE(WaitUntilMixed([this, from](const std::vector<int>& levels) {
+      return EndedAfterSounding(levels, from);
+    })) << "the sound played did not end within ten seconds";
+    EndKit();
+    return LevelsSoFar();
   }
 
   int Frequency() const { return format_.frequency > 0 ? format_.frequency : 44100; }
@@ -62,18 +98,22 @@ TEST_F(Sound, PlaysOfOneSoundMixUpToItsBuffersAndTheNextRestartsTheOldest) {
   const int handle = LoadSoundMem(Clip(folder_ / "level.wav").c_str(), 3, -1);
   ASSERT_GE(handle, 0);
   for (int play = 0; play < 3; ++play) ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
-  Wait(kClipMilliseconds / 3);
+  // A third of the clip mixed, so that the restart below is heard apart.
+  const int third = FramesIn(kClipMilliseconds / 3, Frequency());
+  ASSERT_TRUE(WaitUntilMixed([third](const std::vector<int>& levels) {
+    return std::count(levels.begin(), levels.end(), 3) >= third;
+  })) << "three plays did not sound together";
+  const std::size_t mixedBeforeRestart = LevelsSoFar().size();
   ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);  // the first buffer again
-  Wait(kClipMilliseconds + 100);
 
-  const std::vector<int> levels = PlayedLevels();
+  const std::vector<int> levels = PlayedLevels(mixedBeforeRestart);
   ASSERT_FALSE(levels.empty());
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 3) << "three plays sum; no fourth";
   // The restarted first buffer plays on alone once the other two have ended.
   const auto lastOfThree = std::find(levels.rbegin(), levels.rend(), 3);
   ASSERT_NE(lastOfThree, levels.rend());
   const auto framesAlone = std::count(levels.rbegin(), lastOfThree, 1);
-  EXPECT_GT(framesAlone, Frequency() / 50) << "the fourth play did not restart the first";
+  EXPECT_GT(framesAlone, FramesIn(20, Frequency())) << "the fourth play did not restart the first";
 }
 
 TEST_F(Sound, SoundsPlayOnChannelsOfTheirOwn) {
@@ -84,7 +124,6 @@ TEST_F(Sound, SoundsPlayOnChannelsOfTheirOwn) {
   EXPECT_NE(first, second);
   PlaySoundMem(first, kPlayBackground, 1);
   PlaySoundMem(second, kPlayBackground, 1);
-  Wait(kClipMilliseconds + 100);
   const std::vector<int> levels = PlayedLevels();
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 2);
 }
@@ -144,7 +183,6 @@ TEST_P(VoiceLookup, TheWorkingFolderComesFirstAndTheInstalledFolderServesWhenItH
   }
   ASSERT_GE(handle, 0);
   ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
-  Wait(kClipMilliseconds + 100);
   const std::vector<int> levels = PlayedLevels();
   ASSERT_FALSE(levels.empty());
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), GetParam().playedLevel);
@@ -222,7 +260,6 @@ TEST_F(Sound, AnMp3ClipPlaysAsSound) {
   const int handle = LoadSoundMem(QUIMBLEROO_TEST_TONE_MP3, 1, -1);
   ASSERT_GE(handle, 0) << QUIMBLEROO_TEST_TONE_MP3;
   PlaySoundMem(handle, kPlayBackground, 1);
-  Wait(kClipMilliseconds + 100);
   const std::vector<int> levels = PlayedLevels();
   // The tone peaks at half of full scale, about four clip levels.
   EXPECT_GE(*std::max_element(levels.begin(), levels.end()), 3);

@@ -30,6 +30,14 @@ start_a_charge() {
   eventually 2 heard || fail "no charge began (its voice was not heard)"
 }
 
+# Holds on until the charge shown has run FRAMES frames. A charge is counted
+# in frames, and a busy machine runs fewer than 60 a second: a fixed wait could
+# end with a charge too short to leave the figure's place in Ready, or to fly.
+charged_for() { (($(charge_shown) >= $1)); }
+hold_the_charge_for() {
+  eventually 30 charged_for "$1" || fail "the charge did not reach $1 frames (it shows $(charge_shown))"
+}
+
 expect_orderly_end() {
   wait_for_exit 15 # the sanitizer build checks for leaks on the way out, slowly on a busy machine
   [[ $exit_status == 0 ]] || fail "$1 ended with status $exit_status"
@@ -54,7 +62,7 @@ close_during_a_charge() {
 close_during_a_flight() {
   start_game
   start_a_charge
-  sleep 4 # about 240 frames: a flight of some 630 cm, which takes about two seconds
+  hold_the_charge_for 240 # a flight of some 640 cm, which takes about two seconds
   xdotool mouseup 1
   eventually 3 flying || fail "the figure did not take off"
   "$X_PROBE" close "$window"
@@ -90,7 +98,9 @@ focus_lost_during_a_charge() {
   start_game
   start_a_charge
   local pressed=$pressed_ms lost back released
-  sleep 1
+  # 60 frames: a release on the first frame back lands at x = 100 or more,
+  # clear of the figure's place in Ready (a charge of 32 would land at 16).
+  hold_the_charge_for 60
   xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
   lost=$(now_ms)
   eventually 5 stands_still || fail "the charge went on with the window out of use"

@@ -17,6 +17,7 @@ import {
   look,
   mouseButtons,
   played,
+  releaseTaken,
   startProbe,
   stopProbe,
   targetOfLastGreen,
@@ -86,7 +87,7 @@ describe("after a landing the figure comes back for another jump", () => {
         await waitForScene(page, "landed");
         await buttons.pressRight();
         const back = await waitForScene(page, "ready");
-        await buttons.releaseRight();
+        await releaseTaken(page, buttons.releaseRight);
         assert.equal(back.readout.at(-1)[1] - back.readout[0][0] + 1, (await inkOf(page, "0cm")).width);
 
         // and the next jump goes as the first did

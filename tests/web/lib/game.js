@@ -93,18 +93,28 @@ export async function canvasPoint(page, dx = 200, dy = 50) {
 const inputEventCount = (page) => page.evaluate(() => window.__quimblerooTest.inputEvents.length);
 
 // Waits until the page has seen `count` input events and the game has
-// begun a frame since the last: the game has taken it. A release and the
-// next press that come inside one frame are no release at all to the game,
-// and on a loaded machine a driver's release can come late.
+// begun a frame since the last of all it has seen: the game has taken them.
+// A release and the next press that come inside one frame are no release at
+// all to the game, and on a loaded machine a driver's release can come late.
 function waitForInputTaken(page, count) {
   return page.waitFor(
     (wanted) => {
       const { inputEvents, framesDrawn } = window.__quimblerooTest;
-      return inputEvents.length >= wanted && framesDrawn > inputEvents[wanted - 1].drawn;
+      return inputEvents.length >= wanted && framesDrawn > inputEvents.at(-1).drawn;
     },
     count,
     { what: `the game to take input event ${count}` },
   );
+}
+
+// Lets go of the buttons with `release` (such as buttons.releaseRight) and
+// waits until the game has taken it, so that a press after it is a fresh one:
+// fingers lifted and one put down again inside one frame would be a finger
+// held all along.
+export async function releaseTaken(page, release) {
+  const before = await inputEventCount(page);
+  await release();
+  await waitForInputTaken(page, before + 1);
 }
 
 // A press and a release of the left button, as the game takes them.
