@@ -63,6 +63,10 @@ fi
 if [[ -n ${WINE_LOG_PIXELS:-} ]]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_LOG_PIXELS" /f \
     </dev/null >/dev/null 2>&1
+  # As on Windows, a new scale holds from the next sign-in: wine 10 gives each
+  # display the scale of the session that first listed the displays, which
+  # is this one, begun at 96. The exe starts a session of its own.
+  wineserver --wait
 fi
 # There is no window manager, and wine 10 ignores the focus going to or from
 # a window it has mapped until a window manager has set its WM_STATE.
