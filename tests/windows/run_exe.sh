@@ -60,13 +60,13 @@ else
   export PULSE_SERVER=unix:$run/no-server
 fi
 
+# The display's scale, in the copy's registry before wine starts: as Windows
+# takes a new scale from the next sign-in, wine 10 gives each display the
+# scale of the session that first listed the displays.
 if [[ -n ${WINE_LOG_PIXELS:-} ]]; then
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_LOG_PIXELS" /f \
-    </dev/null >/dev/null 2>&1
-  # As on Windows, a new scale holds from the next sign-in: wine 10 gives each
-  # display the scale of the session that first listed the displays, which
-  # is this one, begun at 96. The exe starts a session of its own.
-  wineserver --wait
+  log_pixels="\"LogPixels\"=dword:$(printf %08x "$WINE_LOG_PIXELS")"
+  sed -i '/^\[Control Panel\\\\Desktop\] /a '"$log_pixels" "$WINEPREFIX/user.reg"
+  grep -qxF "$log_pixels" "$WINEPREFIX/user.reg" || { echo "run_exe.sh: no display scale set" >&2; exit 1; }
 fi
 # There is no window manager, and wine 10 ignores the focus going to or from
 # a window it has mapped until a window manager has set its WM_STATE.
