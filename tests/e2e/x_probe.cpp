@@ -89,12 +89,15 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
   return 0;
 }
 
-// A window may be gone by the time its name is asked for; that is not an error here.
+// A window may be gone by the time it is asked about; that is not an error here.
 int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
   return 0;
 }
 
-[[noreturn]] void ReportMaps(Display* display) {
+// Hands each top-level window's map and unmap to onEvent, until killed;
+// prints "listening" once none can be missed.
+template <typename OnEvent>
+[[noreturn]] void FollowTopLevelWindows(Display* display, OnEvent onEvent) {
   XSetErrorHandler(IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
@@ -103,13 +106,19 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
   for (;;) {
     XEvent event{};
     XNextEvent(display, &event);
-    if (event.type != MapNotify) continue;
+    onEvent(event);
+  }
+}
+
+[[noreturn]] void ReportMaps(Display* display) {
+  FollowTopLevelWindows(display, [display](const XEvent& event) {
+    if (event.type != MapNotify) return;
     char* name = nullptr;
     XFetchName(display, event.xmap.window, &name);
     std::printf("map %lu %s\n", event.xmap.window, name != nullptr ? name : "");
     std::fflush(stdout);
     if (name != nullptr) XFree(name);
-  }
+  });
 }
 
 // The ICCCM's WM_STATE: the state, and no icon window.
@@ -126,20 +135,13 @@ void SetWmState(Display* display, Window window, long state) {
 // the window's focus changes until then. With no window manager in the tests,
 // this stands in for that part of one.
 [[noreturn]] void KeepWmState(Display* display) {
-  XSetErrorHandler(IgnoreXError);  // a window unmapped may be gone already
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XSync(display, False);
-  std::printf("listening\n");
-  std::fflush(stdout);
-  for (;;) {
-    XEvent event{};
-    XNextEvent(display, &event);
+  FollowTopLevelWindows(display, [display](const XEvent& event) {
     if (event.type == MapNotify && !event.xmap.override_redirect) {
       SetWmState(display, event.xmap.window, NormalState);
     } else if (event.type == UnmapNotify) {
       SetWmState(display, event.xunmap.window, WithdrawnState);
     }
-  }
+  });
 }
 
 int Usage() {
