@@ -111,6 +111,14 @@ void Paint(HWND window) {
   }
 }
 
+// A button or key let go. The game asks for the buttons once a frame, and a
+// frame late on a busy machine can find a release and the next press both
+// waiting: the pump ends at the release, so that the game sees the button up
+// for a frame and the press as a fresh one in the next.
+bool IsLetGo(UINT message) {
+  return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_KEYUP;
+}
+
 void WaitWhileAway(KitInput& input) {
   MSG message{};
   while (!IsActive(input) && !input.closed && GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -171,6 +179,7 @@ int ProcessMessage() {
     if (message.message == WM_QUIT) input.closed = true;
     TranslateMessage(&message);
     DispatchMessageW(&message);
+    if (IsLetGo(message.message)) break;
   }
   if (!IsActive(input) && !input.closed) WaitWhileAway(input);
   if (input.buttons.wasAway && IsActive(input)) Reactivate(input);

@@ -11,6 +11,9 @@
 //   x_probe maps                     until killed, print "map WINDOW NAME" for each
 //     top-level window mapped, the id in decimal as xdotool gives it; prints
 //     "listening" first
+//   x_probe wm_state                 until killed, keep each top-level window's
+//     WM_STATE as a window manager does (NormalState while it is mapped,
+//     WithdrawnState once unmapped); prints "listening" first
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -86,12 +89,15 @@ int DescribeRegion(Display* display, Window window, int x, int y, int width, int
   return 0;
 }
 
-// A window may be gone by the time its name is asked for; that is not an error here.
+// A window may be gone by the time it is asked about; that is not an error here.
 int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
   return 0;
 }
 
-[[noreturn]] void ReportMaps(Display* display) {
+// Hands each top-level window's map and unmap to onEvent, until killed;
+// prints "listening" once none can be missed.
+template <typename OnEvent>
+[[noreturn]] void FollowTopLevelWindows(Display* display, OnEvent onEvent) {
   XSetErrorHandler(IgnoreXError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
@@ -100,18 +106,48 @@ int IgnoreXError(Display* /*display*/, XErrorEvent* /*error*/) {
   for (;;) {
     XEvent event{};
     XNextEvent(display, &event);
-    if (event.type != MapNotify) continue;
+    onEvent(event);
+  }
+}
+
+[[noreturn]] void ReportMaps(Display* display) {
+  FollowTopLevelWindows(display, [display](const XEvent& event) {
+    if (event.type != MapNotify) return;
     char* name = nullptr;
     XFetchName(display, event.xmap.window, &name);
     std::printf("map %lu %s\n", event.xmap.window, name != nullptr ? name : "");
     std::fflush(stdout);
     if (name != nullptr) XFree(name);
-  }
+  });
+}
+
+// The ICCCM's WM_STATE: the state, and no icon window.
+void SetWmState(Display* display, Window window, long state) {
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  const long value[2] = {state, None};
+  XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value), 2);
+  XFlush(display);
+}
+
+// Wine from version 10 on takes a mapped or unmapped window to be in a change
+// of state until the window manager's WM_STATE says it is done, and ignores
+// the window's focus changes until then. With no window manager in the tests,
+// this stands in for that part of one.
+[[noreturn]] void KeepWmState(Display* display) {
+  FollowTopLevelWindows(display, [display](const XEvent& event) {
+    if (event.type == MapNotify && !event.xmap.override_redirect) {
+      SetWmState(display, event.xmap.window, NormalState);
+    } else if (event.type == UnmapNotify) {
+      SetWmState(display, event.xunmap.window, WithdrawnState);
+    }
+  });
 }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: x_probe close WINDOW | x_probe region WINDOW X Y W H | x_probe maps\n");
+               "usage: x_probe close WINDOW | x_probe region WINDOW X Y W H | x_probe maps | "
+               "x_probe wm_state\n");
   return 2;
 }
 
@@ -125,6 +161,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::strcmp(argv[1], "maps") == 0 && argc == 2) ReportMaps(display);
+  if (std::strcmp(argv[1], "wm_state") == 0 && argc == 2) KeepWmState(display);
   if (argc < 3) return Usage();
   const Window window = std::strtoul(argv[2], nullptr, 0);
   int status = 0;

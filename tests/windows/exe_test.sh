@@ -77,9 +77,12 @@ icon() {
   expect_exit_status 0 "Escape"
 }
 
-# Holds the left button (or the key) for about a second from Ready and checks
-# the landing at 3n - 86 for a hold of n frames, as the desktop test does.
-# Arguments: the xdotool words that press and that let go.
+# Holds the left button (or the key) from Ready until the charge shows 60
+# frames, a second at full speed, and checks the landing at 3n - 86 for a
+# hold of n frames, as the desktop test does. A hold for a fixed time would
+# fly too short a way on a busy machine, where fewer frames run, to tell the
+# landed figure from the one in Ready. Arguments: the xdotool words that
+# press and that let go.
 jump_lands() {
   local press=$1 release=$2 pressed released charged
   sleep 0.1 # a press in the frame that left the title would not be a fresh one
@@ -87,7 +90,8 @@ jump_lands() {
   pressed=$(now_ms)
   charging() { (($(region fade 0 0 200 22) < 255)); }
   eventually 2 charging || fail "no charge began"
-  sleep 1
+  charged_a_second() { (($(charge_shown) >= 60)); }
+  eventually 10 charged_a_second || fail "the charge did not reach 60 frames (at $(charge_shown))"
   charged=$(charge_shown)
   xdotool $release
   released=$(now_ms)

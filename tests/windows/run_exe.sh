@@ -9,17 +9,20 @@
 # prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
 # Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %) and
 # NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device).
+# X_PROBE (tests/e2e/x_probe) keeps the windows' WM_STATE, as a window
+# manager would.
 set -euo pipefail
 
 run=$(mktemp -d -p "$WINE_RUNS")
 wine_pid=
 record_pid=
 pulse_pid=
+wm_state_pid=
 export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop() {
   local pid
-  for pid in $wine_pid $record_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  for pid in $wine_pid $record_pid $wm_state_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
   wineserver --kill 2>/dev/null || true
   [[ -n $pulse_pid ]] && { kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null || true; }
   rm -rf "$run"
@@ -57,9 +60,22 @@ else
   export PULSE_SERVER=unix:$run/no-server
 fi
 
+# The display's scale, in the copy's registry before wine starts: as Windows
+# takes a new scale from the next sign-in, wine 10 gives each display the
+# scale of the session that first listed the displays.
 if [[ -n ${WINE_LOG_PIXELS:-} ]]; then
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_LOG_PIXELS" /f \
-    </dev/null >/dev/null 2>&1
+  log_pixels="\"LogPixels\"=dword:$(printf %08x "$WINE_LOG_PIXELS")"
+  sed -i '/^\[Control Panel\\\\Desktop\] /a '"$log_pixels" "$WINEPREFIX/user.reg"
+  grep -qxF "$log_pixels" "$WINEPREFIX/user.reg" || { echo "run_exe.sh: no display scale set" >&2; exit 1; }
+fi
+# There is no window manager, and wine 10 ignores the focus going to or from
+# a window it has mapped until a window manager has set its WM_STATE.
+if [[ -n ${DISPLAY:-} ]]; then
+  "$X_PROBE" wm_state >"$run/wm_state" 2>&1 &
+  wm_state_pid=$!
+  wm_state_listens() { [[ -s $run/wm_state ]]; }
+  for _ in $(seq 200); do wm_state_listens && break; sleep 0.05; done
+  wm_state_listens || { echo "run_exe.sh: x_probe wm_state did not start" >&2; exit 1; }
 fi
 # The wine server and its services, started apart with no output of ours.
 wineboot </dev/null >/dev/null 2>&1

@@ -9,7 +9,10 @@ voice's first sound to its end, every sample must be there within what MP3
 decoders round apart. A sound server starved by a busy machine fills the
 stream with silence until data comes again, or skips ahead a little: such a
 dropout is passed over, and the voice must go on after it where it stopped,
-give or take what was skipped.
+give or take what was skipped. Wine 10's stream passes through the server's
+resampler (at 1:1), which rings for some samples where the silence cuts the
+voice off and lets it in again, and a starved stream may stutter: a few
+samples of the voice between two silences. Those are passed over too.
 """
 import sys
 from array import array
@@ -18,6 +21,8 @@ LOUD = 256  # well above any rounding, below the voice's first sound
 ROUNDING = 3  # MP3 decoders round apart by 2 or so
 DROPPED = range(-8, 256)  # samples a server may drop (or repeat) at a dropout
 MATCH = 32  # samples that must agree to find where the voice goes on
+SILENT = 16  # zero samples in a row: the server played nothing
+RINGING = 64  # samples of a resampler's ringing on either side of a silence
 
 
 def read(path, channels):
@@ -30,6 +35,32 @@ def agree(played, at, voice, voice_at, count=MATCH):
     if at + count > len(played) or voice_at < 0 or voice_at + count > len(voice):
         return False
     return all(abs(played[at + i] - voice[voice_at + i]) <= ROUNDING for i in range(count))
+
+
+def goes_on(played, at, voice, voice_at):
+    """Where the voice goes on, within what a dropout may drop, if it does at played[at]."""
+    return next(((at, voice_at + d) for d in DROPPED if agree(played, at, voice, voice_at + d)), None)
+
+
+def resumption(played, at, voice, voice_at):
+    """Where the voice goes on after a dropout that begins at played[at], or
+    None when what is there is no dropout: the voice skips ahead a little, or
+    silences (with the ringing around them, and what stutters between them)
+    stand in for it, each beginning within RINGING samples of the last."""
+    resumed = goes_on(played, at, voice, voice_at)
+    silent = array("h", bytes(2 * SILENT))
+    while resumed is None:
+        silence = next((i for i in range(at, min(at + RINGING, len(played)))
+                        if played[i : i + SILENT] == silent), None)
+        if silence is None:
+            return None
+        while silence < len(played) and played[silence] == 0:
+            silence += 1
+        # The voice goes on from where it was when the silence ended.
+        resumed = next((found for ringing in range(RINGING)
+                        if (found := goes_on(played, silence + ringing, voice, voice_at + ringing))), None)
+        at = silence
+    return resumed
 
 
 def main(recording_path, voice_path):
@@ -50,15 +81,12 @@ def main(recording_path, voice_path):
         if abs(played[at] - voice[voice_at]) <= ROUNDING:
             at, voice_at = at + 1, voice_at + 1
             continue
-        silence = at
-        while silence < len(played) and played[silence] == 0:
-            silence += 1
-        resumed = next((voice_at + d for d in DROPPED if agree(played, silence, voice, voice_at + d)), None)
+        resumed = resumption(played, at, voice, voice_at)
         if resumed is None:
             sys.exit(f"at the voice's sample {voice_at} the recording has {played[at]}, not "
                      f"{voice[voice_at]}, and the voice does not go on a little later")
         dropouts += 1
-        at, voice_at = silence, resumed
+        at, voice_at = resumed
     print(f"the whole voice was heard, with {dropouts} dropouts of the sound server")
 
 
