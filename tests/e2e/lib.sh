@@ -147,6 +147,14 @@ at_ready() { test "$(region left 0 0 1346 22)" -le 3; }
 # 255 - n) on the frame that shows a charge of n frames.
 charge_shown() { echo $((255 - $(region fade 0 0 200 22))); }
 
+# Holds on until the charge shown has run FRAMES frames. A charge is counted
+# in frames, and a busy machine runs fewer than 60 a second: a fixed wait could
+# end with a charge too short to leave the figure's place in Ready, or to fly.
+charged_for() { (($(charge_shown) >= $1)); }
+hold_the_charge_for() {
+  eventually 30 charged_for "$1" || fail "the charge did not reach $1 frames (it shows $(charge_shown))"
+}
+
 # The landed figure is the bare "Zorbifly", narrower than the flying one.
 figure_landed() {
   local left right

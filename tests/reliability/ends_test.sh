@@ -30,14 +30,6 @@ start_a_charge() {
   eventually 2 heard || fail "no charge began (its voice was not heard)"
 }
 
-# Holds on until the charge shown has run FRAMES frames. A charge is counted
-# in frames, and a busy machine runs fewer than 60 a second: a fixed wait could
-# end with a charge too short to leave the figure's place in Ready, or to fly.
-charged_for() { (($(charge_shown) >= $1)); }
-hold_the_charge_for() {
-  eventually 30 charged_for "$1" || fail "the charge did not reach $1 frames (it shows $(charge_shown))"
-}
-
 expect_orderly_end() {
   wait_for_exit 15 # the sanitizer build checks for leaks on the way out, slowly on a busy machine
   [[ $exit_status == 0 ]] || fail "$1 ended with status $exit_status"

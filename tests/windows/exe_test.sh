@@ -90,8 +90,7 @@ jump_lands() {
   pressed=$(now_ms)
   charging() { (($(region fade 0 0 200 22) < 255)); }
   eventually 2 charging || fail "no charge began"
-  charged_a_second() { (($(charge_shown) >= 60)); }
-  eventually 10 charged_a_second || fail "the charge did not reach 60 frames (at $(charge_shown))"
+  hold_the_charge_for 60
   charged=$(charge_shown)
   xdotool $release
   released=$(now_ms)
