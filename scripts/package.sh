@@ -25,5 +25,12 @@ mkdir -p "$out"
 git archive --format=tar --prefix="$source/" HEAD -- . ':(exclude)debian' | xz -T0 >"$out/quimbleroo_$upstream.orig.tar.xz"
 tar -C "$out" -xf "$out/quimbleroo_$upstream.orig.tar.xz"
 git archive --format=tar HEAD debian | tar -C "$out/$source" -xf -
+# debian/control names the policy of the newest release (Debian 13's); built on
+# Debian 12, the package says that release's policy, as a backport to it would,
+# since its lintian knows no later one.
+. /etc/os-release
+if [[ ${VERSION_ID:-} == 12 ]]; then
+  sed -i 's/^Standards-Version: .*/Standards-Version: 4.6.2/' "$out/$source/debian/control"
+fi
 (cd "$out/$source" && dpkg-buildpackage -us -uc)
 echo "package.sh: $(ls "$out"/*.deb) and its source in $out"
