@@ -97,8 +97,8 @@ struct KitSound {
   std::array<SoundSlot, kMostSounds> slots{};
   int loadedCount = 0;
   int channelsInUse = 0;
-  // Where sounds missing from the working directory are looked for: the
-  // game's installed data folder, or empty for none.
+  // Where sounds are looked for before the working directory: the game's
+  // installed data folder, or empty for none.
   std::string installedDataFolder;
 };
 
