@@ -1,10 +1,10 @@
 // The desktop program's options: answered without starting the game.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/command_line.h"
 
 namespace {
 
