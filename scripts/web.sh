@@ -2,7 +2,10 @@
 # The browser version: scripts/web.sh builds the site into build-web/site/ and
 # serves it on http://127.0.0.1:8000/; scripts/web.sh build only builds.
 # The site is static: any static file server or host serves it, and
-# build-web/quimbleroo-web.zip holds it with index.html at its root.
+# build-web/quimbleroo-web.zip holds it with index.html at its root, with a
+# README.txt for the player and the game's licence beside it (the font's is
+# in font/). The zip's bytes are the same on any machine
+# (scripts/reproducible-zip.py); scripts/release.sh names it by the version.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -58,8 +61,9 @@ build=$( (cd "$site" && cat $files) | cat - platform/web/sw.js | sha256sum | cut
 list=$(printf '"./",'; printf '"%s",' $files)
 sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/sw.js"
 
-rm -f "$out/quimbleroo-web.zip"
-(cd "$site" && python3 -m zipfile -c ../quimbleroo-web.zip ./*)
+# README.txt (made by CMake, at this version) and LICENSE.txt are the zip's,
+# not the site's: a served page never reads them.
+scripts/reproducible-zip.py "$out/quimbleroo-web.zip" "$site" README.txt="$out/README.txt" LICENSE.txt=LICENSE
 echo "web.sh: the site is in $site/ (build $build); $out/quimbleroo-web.zip holds it" >&2
 
 if [[ $mode == serve ]]; then
