@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Build the Debian package, source and binary, from this checkout's HEAD as a
-# packager would: scripts/package.sh [OUT]
+# packager would: scripts/package.sh [OUT [ARCH]]
 # The upstream tarball is the source tarball of HEAD (scripts/source-tarball.sh:
 # every committed file but debian/), under its Debian name
 # quimbleroo_<version>.orig.tar.gz, the same bytes. It is unpacked in OUT
@@ -9,9 +9,13 @@
 # and the .changes that lintian and autopkgtest take. DEB_BUILD_OPTIONS is
 # honoured (nocheck, parallel=N). Its times are the last commit's
 # (SOURCE_DATE_EPOCH, unless set). As root it installs the Build-Depends.
+# With ARCH (arm64, say) it cross-builds for that architecture (dpkg-buildpackage
+# -a ARCH), with the Build-Depends for it; the tests are then not run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(realpath -m "${1:-build-deb}")
+host=${2:-}
+cross=(${host:+-a "$host"})
 
 scripts/deps.sh package
 commit_time=$(git log -1 --format=%ct)
@@ -33,9 +37,9 @@ if [[ ${version%-*} != "$upstream" ]]; then
   exit 1
 fi
 if ((EUID == 0)); then
-  DEBIAN_FRONTEND=noninteractive apt-get -q build-dep -y --no-install-recommends ./
+  DEBIAN_FRONTEND=noninteractive apt-get -q build-dep -y --no-install-recommends "${cross[@]}" ./
 else
-  dpkg-checkbuilddeps || { echo "package.sh: install the Build-Depends above, or run as root" >&2; exit 1; }
+  dpkg-checkbuilddeps "${cross[@]}" || { echo "package.sh: install the Build-Depends above, or run as root" >&2; exit 1; }
 fi
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} dpkg-buildpackage -us -uc
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} dpkg-buildpackage -us -uc "${cross[@]}"
 echo "package.sh: $(ls "$out"/quimbleroo_*.deb) and its source in $out"

@@ -84,3 +84,4 @@ check_zip "$dist/quimbleroo-$version-windows.zip" quimbleroo/ FONT-LICENSE.txt q
 unzip -Z1 "$dist/quimbleroo-$version-windows.zip" | grep -v '^quimbleroo/' && fail "the Windows zip has entries outside quimbleroo/"
 check_zip "$dist/quimbleroo-$version-web.zip" "" font/LICENSE index.html
 ok "the release is complete"
+rm -rf "$work" # kept only when a check failed
