@@ -288,8 +288,14 @@ cross_built_check() { # OUT: an arm64 .deb whose program is AArch64's
     dpkg-deb --fsys-tarfile \$deb | tar -xOf - ./usr/games/quimbleroo | file - | tee /dev/stderr | grep -q 'ARM aarch64' &&
     echo \"fresh-debian.sh: \$deb is arm64's\""
 }
+# Debian 12's apt, with the native Build-Depends already installed (by the
+# steps before), finds no way to libfluidsynth-dev:arm64 (SDL_mixer's), whose
+# libjack-dev | libjack-jackd2-dev it does not resolve; named, it resolves. A
+# clean chroot, as a cross-building buildd has, needs no such help.
+jack_hint=
+((release >= 13)) || jack_hint="libjack-dev:arm64"
 cross_check="dpkg --add-architecture arm64 && apt-get -q update &&
-  apt-get -q install -y --no-install-recommends crossbuild-essential-arm64 file &&
+  apt-get -q install -y --no-install-recommends crossbuild-essential-arm64 file $jack_hint &&
   cd /root/main &&
   DEB_BUILD_PROFILES=nocheck DEB_BUILD_OPTIONS='nocheck parallel=6' scripts/package.sh /root/cross-nocheck arm64 &&
   $(cross_built_check /root/cross-nocheck) &&

@@ -47,7 +47,7 @@ diff <(printf '%s\n' "${expected[@]}") <(cd "$dist" && ls) || fail "dist/ does n
 ok "dist/ holds the source tarball, the Debian source package and .deb, the two zips and SHA256SUMS"
 
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS fails"
-diff <(cd "$dist" && ls | grep -vx SHA256SUMS) <(awk '{ print $2 }' "$dist/SHA256SUMS") ||
+diff <(cd "$dist" && printf "%s\n" * | grep -vx SHA256SUMS) <(awk '{ print $2 }' "$dist/SHA256SUMS") ||
   fail "SHA256SUMS does not list every other file"
 ok "SHA256SUMS lists every other file, and they match it"
 
