@@ -150,7 +150,7 @@ sound() {
   eventually 2 heard || fail "the charge voice was not heard"
   sleep 1 # the voice is 0.52 s long
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
-  "$(dirname "$0")/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$VOICE_DIR/heya.mp3" ||
+  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$VOICE_DIR/heya.mp3" ||
     fail "the recorded sound is not the charge voice"
   ok "the recorded charge voice is the file's sound"
   xdotool mouseup 1
