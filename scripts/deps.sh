@@ -33,7 +33,7 @@ group_test=(
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
 # font down to the game's characters for the page.
-group_web=(emscripten binaryen fonttools fonts-motoya-l-cedar)
+group_web=(cmake ninja-build emscripten binaryen fonttools fonts-motoya-l-cedar)
 group_web_test=(chromium firefox-esr webkit2gtk-driver xvfb xdotool pulseaudio) # driven from npm (package-lock.json); X and a null sound sink for them
 # The browser tests run on Node with npm: Debian's (18 on Debian 12, 20 on 13)
 # only where PATH has no node or no npm. A Node already there is left alone:
