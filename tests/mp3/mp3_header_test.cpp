@@ -50,7 +50,7 @@ std::uint16_t LameCrc(const Bytes& bytes, std::size_t from, std::size_t to) {
   unsigned crc = 0;
   for (std::size_t i = from; i < to; ++i) {
     for (int bit = 0; bit < 8; ++bit) {
-      const bool feedback = ((crc ^ (bytes[i] >> bit)) & 1u) != 0;
+      const bool feedback = ((crc ^ (unsigned{bytes[i]} >> bit)) & 1u) != 0;
       crc >>= 1;
       if (feedback) crc ^= 0xA001u;
     }
