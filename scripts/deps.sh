@@ -26,6 +26,7 @@ group_test=(
   xvfb xauth xdotool x11-utils       # tests drive a real window on a virtual X
   libx11-dev                         # ... and read back what it shows
   lame sox libsox-fmt-mp3            # make and inspect test clips (sox needs the plugin for mp3)
+  python3                            # checks a kit's decoding and playing of a voice (tests/voice/)
   valgrind                           # the benchmark counts instructions
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
   dpkg-dev file                      # packaging checks
