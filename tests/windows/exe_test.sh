@@ -138,8 +138,9 @@ click_back() {
 }
 
 # The recorded stream holds the charge voice as sox decodes VOICE, sample for
-# sample within what MP3 decoders round apart, from its first sound to its
-# end, once a press in Ready has played it and SECONDS have passed.
+# sample within what MP3 decoders round apart, from its first sample to its
+# last, with nothing of the encoder's gap before or after it, once a press in
+# Ready has played it and SECONDS have passed.
 charge_voice_recorded() {
   local voice=$1 seconds=$2
   start_game
@@ -150,15 +151,14 @@ charge_voice_recorded() {
   eventually 2 heard || fail "the charge voice was not heard"
   sleep "$seconds"
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
-  sox "$voice" -t raw -e signed -b 16 -c 1 -r 44100 "$e2e_tmp/voice.raw"
-  "$(dirname "$0")/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$e2e_tmp/voice.raw" ||
+  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$voice" ||
     fail "the recorded sound is not $voice"
   xdotool mouseup 1
 }
 
 # What the exe plays is the voice itself: the working folder's voice\.
 sound() {
-  charge_voice_recorded "$VOICE_DIR/heya.mp3" 1 # the voice is 0.57 s long
+  charge_voice_recorded "$VOICE_DIR/heya.mp3" 1 # the voice is 0.55 s long
   ok "the recorded charge voice is the file's sound"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
@@ -194,7 +194,7 @@ voices_beside_the_exe() {
   exe_in_a_folder_of_its_own
   mkdir -p "$exe_folder/voice"
   cp "$voices/hoouuuuuuuu.mp3" "$exe_folder/voice/heya.mp3"
-  charge_voice_recorded "$voices/hoouuuuuuuu.mp3" 2.2 # the flight voice is 1.83 s long
+  charge_voice_recorded "$voices/hoouuuuuuuu.mp3" 2.2 # the flight voice is 1.78 s long
   ok "started from another folder, the exe plays the voice beside it"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
@@ -215,7 +215,7 @@ overlap() {
     sleep 0.2
     xdotool click 1
   done
-  sleep 2.5 # the flight voice is 1.83 s long
+  sleep 2.5 # the flight voice is 1.71 s long
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
   /usr/bin/python3 - "$e2e_tmp/audio.pcm" <<'PY' || fail "the overlapping plays were not clamped"
 import sys
