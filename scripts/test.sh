@@ -22,10 +22,14 @@ fi
 if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
   npm ci --no-audit --no-fund
 fi
-# The site they load, in build-web/site/.
+# The site they load, in build-web/site/, and the browser kit's probe
+# beside it (Debian's emscripten finds its modules only through NODE_PATH).
 scripts/web.sh build
-# The Windows exe they run under wine, build-win/quimbleroo.exe.
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build build-web --target quimbleroo_web_kit_probe
+# The Windows exe they run under wine, build-win/quimbleroo.exe, and the
+# Windows kit's own test program beside it.
 scripts/win.sh
+cmake --build build-win --target quimbleroo_win32_kit_test
 
 # --no-tests=error: a suite that found no test has not passed.
 run_suite() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$jobs" "${@:2}"; }

@@ -20,7 +20,6 @@
 struct KitSettings {
   int width = 640;
   int height = 480;
-  bool windowed = true;
   std::string caption = "quimbleroo";
   KitColor background = 0xFF000000;
 };

@@ -119,6 +119,11 @@ std::string ProbeWindowTitle() {
   return window != nullptr ? SDL_GetWindowTitle(window) : "";
 }
 
+bool ProbeWindowIsFullScreen() {
+  SDL_Window* window = Kit().window;
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 std::string ProbeFontFamily() {
   TTF_Font* font = Kit().text.font;
   const char* family = font != nullptr ? TTF_FontFaceFamilyName(font) : nullptr;

@@ -24,6 +24,8 @@ ProbeScreen ProbeReadScreen();
 
 // The window's caption; empty when the kit is not started.
 std::string ProbeWindowTitle();
+// Whether the window covers the screen rather than being one of its own.
+bool ProbeWindowIsFullScreen();
 
 // The default font, as opened.
 std::string ProbeFontFamily();
