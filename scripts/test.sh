@@ -26,10 +26,8 @@ fi
 # beside it (Debian's emscripten finds its modules only through NODE_PATH).
 scripts/web.sh build
 NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build build-web --target quimbleroo_web_kit_probe
-# The Windows exe they run under wine, build-win/quimbleroo.exe, and the
-# Windows kit's own test program beside it.
+# The Windows exe they run under wine, build-win/quimbleroo.exe.
 scripts/win.sh
-cmake --build build-win --target quimbleroo_win32_kit_test
 
 # --no-tests=error: a suite that found no test has not passed.
 run_suite() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$jobs" "${@:2}"; }
