@@ -27,6 +27,13 @@
 //   platform knows: of those held before, only these stay held, and one down
 //   now that was not held (pressed while away: the click that brought the
 //   window back) counts only once it has been let go and pressed again.
+//
+// A further source of the two buttons (a gamepad's face buttons, say) is a
+// further Control in its button's set (kit_input.cpp), which a kit presses
+// and lets go as any other, or sets all at once where its platform is read a
+// frame at a time (SetControls: a pad pulled out lets go of what it held); a
+// further key the game reads is a Control and a Reading with its CheckHitKey
+// code (kReadings).
 #pragma once
 
 #include <array>
