@@ -231,6 +231,8 @@ int DxLib_End() {
   if (started) web_close();
   started = false;
   fold = InputFold{};
+  mouseDown = 0;
+  fingersDown = 0;
   frameTicks = FrameTicks{};
   return 0;
 }

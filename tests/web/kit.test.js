@@ -57,6 +57,7 @@ const harness = `<!doctype html>
 let browser;
 let site;
 let server;
+let shared; // the page most tests share, each with the kit started afresh
 before(async () => {
   requireSite();
   if (!existsSync(join(probeDir, "kit_probe.wasm"))) {
@@ -69,21 +70,40 @@ before(async () => {
   });
   server = await serveSite(site.dir);
   browser = await launchBrowser();
+  shared = await openHarness();
 });
 after(async () => {
+  await shared?.close();
   await browser?.close();
   await server?.stop();
   await site?.remove();
 });
 
-// Runs `body` on a fresh page with the kit opened.
-async function withKit(body, options = {}) {
+async function openHarness(options) {
   const page = await openPage(browser, `${server.url}kit-harness.html`, options);
+  assert.equal(await page.evaluate(() => window.opened), 0);
+  return page;
+}
+
+// Runs `body` with the kit started afresh: on the shared page, ended and
+// started again (as the game's program could), or, given options, on a page
+// of its own, the shared one closed meanwhile. (Each page WebKit opens is a
+// browser of its own, slow to start, and it runs one at a time.)
+async function withKit(body, options = null) {
+  if (!options) {
+    assert.equal(await shared.evaluate(async () => (await probe("end"), probe("start", 300, 100))), 0);
+    return body(shared);
+  }
+  await shared.close();
   try {
-    assert.equal(await page.evaluate(() => window.opened), 0);
-    await body(page);
+    const page = await openHarness(options);
+    try {
+      await body(page);
+    } finally {
+      await page.close();
+    }
   } finally {
-    await page.close();
+    shared = await openHarness();
   }
 }
 
@@ -277,8 +297,8 @@ test("the message pump holds the game while the page is away, and lets it go on 
 // The first frame after the start, and after a return, is drawn where the
 // browser paints it before the game draws the next: in an animation frame
 // (the return is in the test above).
-test("the game's first frame is drawn in an animation frame, so that it is shown", () =>
-  withKit(async (page) => assert.equal(await page.evaluate(() => window.openedInAnimationFrame), true)));
+test("the game's first frame is drawn in an animation frame, so that it is shown", async () =>
+  assert.equal(await shared.evaluate(() => window.openedInAnimationFrame), true));
 
 test("frames are let through at 60 a second by the clock, never before their tick", () =>
   withKit(async (page) => {
@@ -320,7 +340,7 @@ test("text widths come from the game's font, in CSS pixels whatever the display"
   for (const scale of [1, 2]) {
     await withKit(async (page) => {
       widths.push(await page.evaluate(() => ["Quimbleroo", "＿＿○_", "_|＼○_ ﾋｬｯ"].map((text) => window.kit.textWidth(text))));
-    }, { scale });
+    }, scale === 1 ? null : { scale });
   }
   assert.deepEqual(widths[0], widths[1]);
   // The font is monospaced: an ASCII or half-width katakana character is 8
