@@ -3,7 +3,7 @@
 # library (run through tests/windows/run_exe.sh as GAME):
 #   exe_test.sh title_speed | icon | retry_in_the_air | keys | click_back | sound |
 #               voices_carried | voices_beside_the_exe | overlap | bad_voices |
-#               no_sound_device | cannot_start | resources | display_at_200_percent
+#               bad_voices_beside_the_exe | no_sound_device | cannot_start | resources | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -189,15 +189,13 @@ voices_carried() {
 }
 
 # Started from another folder (a shortcut's "Start in"), the exe plays the
-# voices beside it, before those it carries: here the flight voice under the
-# charge voice's name, so that what is heard tells which was read.
+# voices beside it, as the zip unpacks them. (That it reads them before those
+# it carries: bad_voices_beside_the_exe.)
 voices_beside_the_exe() {
-  local voices=$VOICE_DIR
-  unset VOICE_DIR
   exe_in_a_folder_of_its_own
-  mkdir -p "$exe_folder/voice"
-  cp "$voices/hoouuuuuuuu.mp3" "$exe_folder/voice/heya.mp3"
-  charge_voice_recorded "$voices/hoouuuuuuuu.mp3" 2.2 # the flight voice is 1.78 s long
+  cp -r "$VOICE_DIR" "$exe_folder/voice"
+  unset VOICE_DIR # the working folder has none
+  charge_voice_recorded "$exe_folder/voice/heya.mp3" 1
   ok "started from another folder, the exe plays the voice beside it"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
@@ -249,16 +247,30 @@ silent_jump() {
   expect_exit_status 0 "Escape"
 }
 
-# Voices in the working folder that are no MP3 (a text, an empty file) are
-# the ones read, and stay silent: neither the good voices beside the exe nor
-# those it carries stand in for them.
+# Voices that are no MP3 (a text, an empty file) in FOLDER, the working
+# folder's voice\ or the one beside the exe.
+broken_voices_in() {
+  mkdir -p "$1"
+  echo "not a sound" >"$1/heya.mp3"
+  : >"$1/hoouuuuuuuu.mp3"
+}
+
+# Broken voices in the working folder are the ones read, and stay silent:
+# neither the good voices beside the exe nor those it carries stand in.
 bad_voices() {
   exe_in_a_folder_of_its_own
   cp -r "$VOICE_DIR" "$exe_folder/voice"
   VOICE_DIR=$e2e_tmp/bad-voices
-  mkdir -p "$VOICE_DIR"
-  echo "not a sound" >"$VOICE_DIR/heya.mp3"
-  : >"$VOICE_DIR/hoouuuuuuuu.mp3"
+  broken_voices_in "$VOICE_DIR"
+  silent_jump
+}
+
+# With no voice\ in the working folder, broken voices beside the exe are the
+# ones read: the exe's own copies do not stand in.
+bad_voices_beside_the_exe() {
+  unset VOICE_DIR
+  exe_in_a_folder_of_its_own
+  broken_voices_in "$exe_folder/voice"
   silent_jump
 }
 
@@ -339,7 +351,9 @@ display_at_200_percent() {
 
 case ${1:-} in
   title_speed | icon | retry_in_the_air | keys | click_back | sound | voices_carried | \
-    voices_beside_the_exe | overlap | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+    voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device)
+    start_xvfb 1366x768 && "$1"
+    ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start | resources) "$1" ;;
   *) fail "unknown case '$*'" ;;
