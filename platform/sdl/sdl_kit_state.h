@@ -45,6 +45,9 @@ constexpr char kFirstRunCharacter = ' ';
 constexpr int kRunCharacterCount = 95;
 
 struct KitText {
+  // The font file to open: empty for the game's own (GameFontFile()); the
+  // kit's tests name others before the start.
+  std::string fontFile;
   TTF_Font* font = nullptr;
   TextTextureCache cache;
   std::uint64_t rasterisedCount = 0;  // whole texts turned into textures, for the kit's tests
@@ -163,7 +166,8 @@ void MarkInked(KitState& kit, const SDL_Rect& box);
 bool ShowsOnlyBackground(const KitState& kit, const SDL_Rect& box);
 
 // Parts of start and end that live beside the operations they serve.
-bool TextOpen(KitState& kit);  // default font; false (and one stderr line) if none opens
+bool FontOpen(KitState& kit);  // the game's font; false (and one stderr line) if it will not do
+void TextOpen(KitState& kit);  // what text drawing decides once the renderer is open
 void TextClose(KitState& kit);
 void SoundOpen(KitState& kit);  // never fails the start: without audio the kit stays silent
 void SoundClose(KitState& kit);

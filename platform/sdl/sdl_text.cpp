@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/sdl/sdl_font.h"
 #include "platform/sdl/sdl_text_draw.h"
@@ -18,20 +18,6 @@ constexpr std::size_t kMeasuredTextBytes = 512;
 // An edge is the text in the edge colour drawn one pixel off in every direction.
 constexpr std::array<SDL_Point, 8> kEdgeOffsets = {
     {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
-
-int CountMissingGlyphs(TTF_Font* font) {
-  const auto characters = GameCharacters();
-  return static_cast<int>(std::count_if(characters.begin(), characters.end(), [font](char32_t c) {
-    return TTF_GlyphIsProvided32(font, c) == 0;
-  }));
-}
-
-void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
-  std::array<char, 512> detail{};
-  std::snprintf(detail.data(), detail.size(), "using %s (%s), which lacks %d of them",
-                choice.family.c_str(), choice.file.c_str(), missing);
-  KitReport("no installed font has every glyph the game draws", detail.data());
-}
 
 // The smallest rectangle holding every pixel with any coverage (empty for a
 // text of spaces). Blending the transparent rest would leave the screen as
@@ -147,27 +133,19 @@ int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor colo
 
 }  // namespace
 
-bool TextOpen(KitState& kit) {
+bool FontOpen(KitState& kit) {
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
     KitReport("cannot start the text renderer", TTF_GetError());
     return false;
   }
-  FontChoice choice;
-  if (!FindFontCovering(GameCharacters(), choice)) {
-    KitReport("cannot load a font", "fontconfig offers no scalable font");
-    return false;
-  }
-  kit.text.font = TTF_OpenFontIndex(choice.file.c_str(), kFontPixelSize, choice.faceIndex);
-  if (kit.text.font == nullptr) {
-    KitReport("cannot load a font", TTF_GetError());
-    return false;
-  }
-  // Checked on the opened face too: it is what actually draws the glyphs.
-  const int missing = CountMissingGlyphs(kit.text.font);
-  if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
+  const std::string file = kit.text.fontFile.empty() ? GameFontFile() : kit.text.fontFile;
+  kit.text.font = OpenGameFont(file, kFontPixelSize);
+  return kit.text.font != nullptr;
+}
+
+void TextOpen(KitState& kit) {
   OpaqueTextOpen(kit);
   kit.text.glyphAtlasSuits = !RendererIsSoftware(kit.renderer);
-  return true;
 }
 
 void TextClose(KitState& kit) {

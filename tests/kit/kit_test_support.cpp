@@ -165,3 +165,10 @@ ChildOutcome RunInChild(const std::function<int()>& body) {
 int CountLines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
+
+void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause) {
+  EXPECT_EQ(outcome.exitCode, 0) << "DxLib_Init did not return -1";
+  EXPECT_EQ(CountLines(outcome.standardError), 1) << outcome.standardError;
+  EXPECT_EQ(outcome.standardError.rfind("quimbleroo: ", 0), 0u) << outcome.standardError;
+  EXPECT_NE(outcome.standardError.find(cause), std::string::npos) << outcome.standardError;
+}

@@ -100,3 +100,7 @@ struct ChildOutcome {
 ChildOutcome RunInChild(const std::function<int()>& body);
 
 int CountLines(const std::string& text);
+
+// A start refused in a child whose exit code is 0 for DxLib_Init's -1: it said
+// why in exactly one line of its own, which names `cause`.
+void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause);

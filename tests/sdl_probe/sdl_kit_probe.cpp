@@ -1,6 +1,7 @@
 #include "tests/sdl_probe/sdl_kit_probe.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -106,6 +107,10 @@ ProbeScreen ProbeReadScreen() {
 std::string ProbeWindowTitle() {
   SDL_Window* window = Kit().window;
   return window != nullptr ? SDL_GetWindowTitle(window) : "";
+}
+
+void ProbeUseFontFile(const std::string& file) {
+  Kit().text.fontFile = file;
 }
 
 std::string ProbeFontFamily() {

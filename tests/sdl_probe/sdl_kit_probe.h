@@ -25,6 +25,9 @@ ProbeScreen ProbeReadScreen();
 // The window's caption; empty when the kit is not started.
 std::string ProbeWindowTitle();
 
+// The font file the next DxLib_Init opens in place of the game's own; empty
+// for the game's own. Reset when the kit ends.
+void ProbeUseFontFile(const std::string& file);
 // The default font, as opened.
 std::string ProbeFontFamily();
 bool ProbeFontHasGlyph(char32_t codepoint);
