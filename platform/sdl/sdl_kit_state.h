@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "platform/kit.h"
@@ -84,8 +85,11 @@ struct KitText {
 };
 
 // One loaded sound: its decoded samples and the mixer channels that play it.
+// The file is decoded on a thread of its own from the load on (see
+// sdl_sound.cpp); `chunk` holds the samples once ready, nullptr for a file
+// that did not decode.
 struct SoundSlot {
-  Mix_Chunk* chunk = nullptr;
+  std::shared_future<Mix_Chunk*> chunk;
   int firstChannel = 0;
   int bufferCount = 0;
   int nextBuffer = 0;  // the buffer the next play starts

@@ -1,11 +1,16 @@
-// Sound: whole files decoded at load, each sound played on mixer channels of
-// its own so that its plays can overlap.
+// Sound: whole files decoded in the background from their load on, each
+// sound played on mixer channels of its own so that its plays can overlap.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -17,8 +22,8 @@ constexpr int kOutputChannels = 2;
 constexpr int kChunkFrames = 512;
 constexpr std::size_t kLongestPath = 4096;
 // A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
-// whole, in the game's first frame: a file of gigabytes would hold that frame
-// (and the window) for minutes, or exhaust memory. 4 MiB is minutes of MP3.
+// whole: a file of gigabytes would hold its first play (and the window) for
+// minutes, or exhaust memory. 4 MiB is minutes of MP3.
 constexpr off_t kLargestSoundFile = off_t{4} << 20;
 
 // The game names files Windows-style (".\\voice\\heya.mp3"); either separator works.
@@ -28,11 +33,12 @@ std::string ToLocalPath(const char* path) {
   return local;
 }
 
-// A directory or an empty file can be opened, but is no sound.
+// A directory or an empty file can be opened, but is no sound; nor is a file
+// the player may not read (told now, as the decode comes later).
 bool IsFileOfSoundSize(const char* path) {
   struct stat info {};
   return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-         info.st_size <= kLargestSoundFile;
+         info.st_size <= kLargestSoundFile && access(path, R_OK) == 0;
 }
 
 // Decodes the whole file. The kit closes the file itself: SDL_mixer 2.6 leaves
@@ -73,6 +79,31 @@ std::string FindSoundFile(const KitSound& sound, const char* path) {
   return installed;
 }
 
+// The game loads its voices in its first frame and plays one at the player's
+// first press: decoding them there would hold up the first frame by the time
+// a decode takes. So the decode runs on a thread of its own, and the first
+// play of the sound waits for it if it has not finished by then. Decodes run
+// one after another, each once the one loaded before it is done: SDL_mixer
+// sets up its decoders on their first use, which two at once would race on.
+std::shared_future<Mix_Chunk*> DecodeInBackground(std::string file,
+                                                  std::shared_future<Mix_Chunk*> before) {
+  auto decode = [file = std::move(file), before = std::move(before)] {
+    if (before.valid()) before.wait();
+    return Decode(file.c_str());
+  };
+  try {
+    return std::async(std::launch::async, decode).share();
+  } catch (const std::system_error&) {  // no thread to be had: decode now
+    return std::async(std::launch::deferred, decode).share();
+  }
+}
+
+// The sound's samples, waiting for its decode if need be; nullptr for a file
+// that did not decode.
+Mix_Chunk* Samples(const SoundSlot& slot) {
+  return slot.chunk.valid() ? slot.chunk.get() : nullptr;
+}
+
 SoundSlot* LoadedSlot(KitState& kit, int handle) {
   if (handle < 0 || handle >= kit.sound.loadedCount) return nullptr;
   return &kit.sound.slots[static_cast<std::size_t>(handle)];
@@ -100,40 +131,47 @@ void SoundOpen(KitState& kit) {
 
 void SoundClose(KitState& kit) {
   if (kit.sound.audioOpen) Mix_HaltChannel(-1);
-  for (SoundSlot& slot : kit.sound.slots) {
-    if (slot.chunk != nullptr) Mix_FreeChunk(slot.chunk);
+  // Decodes still running are waited for: they use the mixer closed below.
+  for (const SoundSlot& slot : kit.sound.slots) {
+    if (Mix_Chunk* samples = Samples(slot)) Mix_FreeChunk(samples);
   }
   if (kit.sound.audioOpen) Mix_CloseAudio();
   if (kit.sound.mixerStarted) Mix_Quit();
   kit.sound = KitSound{};
 }
 
+// A file that is there gets its handle at once, before it is decoded; one
+// that does not decode plays as nothing, as a handle of -1 does.
 int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   KitState& kit = Kit();
   if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr) return -1;
-  const std::string file = FindSoundFile(kit.sound, path);
+  std::string file = FindSoundFile(kit.sound, path);
   if (file.empty()) return -1;
-  Mix_Chunk* chunk = Decode(file.c_str());
-  if (chunk == nullptr) return -1;
+  // The decode opens it later, when the working directory may be another.
+  std::error_code noPath;
+  if (const auto absolute = std::filesystem::absolute(file, noPath); !noPath) file = absolute;
 
   const int buffers = std::clamp(bufferCount, 1, kMostBuffersPerSound);
   const int firstChannel = kit.sound.channelsInUse;
-  if (Mix_AllocateChannels(firstChannel + buffers) != firstChannel + buffers) {
-    Mix_FreeChunk(chunk);
-    return -1;
-  }
+  if (Mix_AllocateChannels(firstChannel + buffers) != firstChannel + buffers) return -1;
   kit.sound.channelsInUse = firstChannel + buffers;
   const int handle = kit.sound.loadedCount++;
-  kit.sound.slots[static_cast<std::size_t>(handle)] = SoundSlot{chunk, firstChannel, buffers, 0};
+  SoundSlot& slot = kit.sound.slots[static_cast<std::size_t>(handle)];
+  const std::shared_future<Mix_Chunk*> before =
+      handle > 0 ? kit.sound.slots[static_cast<std::size_t>(handle - 1)].chunk
+                 : std::shared_future<Mix_Chunk*>{};
+  slot = SoundSlot{DecodeInBackground(std::move(file), before), firstChannel, buffers, 0};
   return handle;
 }
 
 int PlaySoundMem(int handle, int /*playType*/, int /*fromStart*/) {
   SoundSlot* slot = LoadedSlot(Kit(), handle);
   if (slot == nullptr) return -1;
+  Mix_Chunk* samples = Samples(*slot);
+  if (samples == nullptr) return -1;
   // Playing on a channel that is still busy restarts it, so the play after
   // the last buffer cuts the oldest one short instead of being dropped.
   const int channel = slot->firstChannel + slot->nextBuffer;
   slot->nextBuffer = (slot->nextBuffer + 1) % slot->bufferCount;
-  return Mix_PlayChannel(channel, slot->chunk, 0) == channel ? 0 : -1;
+  return Mix_PlayChannel(channel, samples, 0) == channel ? 0 : -1;
 }

@@ -1,7 +1,10 @@
 #include "tests/sdl_probe/sdl_kit_probe.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -167,6 +170,17 @@ ProbeAudioFormat ProbeAudio() {
   }
   format.signed16 = sampleFormat == AUDIO_S16SYS;
   return format;
+}
+
+std::vector<std::int16_t> ProbeSoundSamples(int handle) {
+  const KitSound& sound = Kit().sound;
+  if (handle < 0 || handle >= sound.loadedCount) return {};
+  const std::shared_future<Mix_Chunk*>& decoded =
+      sound.slots[static_cast<std::size_t>(handle)].chunk;
+  const Mix_Chunk* chunk = decoded.valid() ? decoded.get() : nullptr;
+  if (chunk == nullptr) return {};
+  const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+  return std::vector<std::int16_t>(samples, samples + chunk->alen / sizeof(std::int16_t));
 }
 
 void ProbeUseInstalledDataFolder(const std::string& folder) {

@@ -66,6 +66,11 @@ struct ProbeAudioFormat {
 };
 ProbeAudioFormat ProbeAudio();
 
+// The decoded samples of a loaded sound, in the device's format (16-bit,
+// interleaved), once its decode is done (waiting for it); empty for a sound
+// that did not decode or a handle never loaded.
+std::vector<std::int16_t> ProbeSoundSamples(int handle);
+
 // The folder the started kit takes as the game's installed data folder, in
 // place of the one beside the program; empty for none.
 void ProbeUseInstalledDataFolder(const std::string& folder);
