@@ -65,6 +65,11 @@ struct KitText {
   // On a GPU renderer the glyphs also sit in one texture, so that a text of
   // them is one draw call.
   bool glyphAtlasSuits = false;
+  // On a GPU renderer a text is held in white and tinted as it is copied
+  // (see sdl_text.cpp); the kit's tests can switch that off, to see the
+  // repainted pixels it must match.
+  bool tintSuitsRenderer = false;
+  bool tintSwitchedOff = false;
   SDL_Texture* glyphAtlas = nullptr;
   Uint32 glyphAtlasFormat = 0;
   std::array<bool, kRunCharacterCount> inAtlas{};

@@ -50,12 +50,23 @@ bool Upload(TextTexture& rendered) {
                            pixels->pitch) == 0;
 }
 
+// A text is rasterised once and drawn in any colour after. On a GPU renderer
+// it is held in white and tinted as it is copied: the GPU multiplies white by
+// the colour exactly, so the pixels are those of the text rasterised in that
+// colour, and a new colour every frame (the reddening charge figure) costs no
+// repaint and no upload. SDL's software blitter rounds a tinted blend its own
+// way; there the held pixels are repainted (Repaint, below).
+bool Tints(const KitText& text) {
+  return text.tintSuitsRenderer && !text.tintSwitchedOff;
+}
+
 }  // namespace
 
 // The texture holds the ink box only, in the surface's own format (SDL
 // converts on the way if the renderer lacks it), so that a repaint can upload
 // the surface's pixels as they are.
 bool RasteriseText(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
+  if (Tints(kit.text)) color = kWhiteInk;
   rendered.pixels = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
   if (rendered.pixels == nullptr) return false;
   SDL_Surface* pixels = rendered.pixels;
@@ -101,9 +112,14 @@ int ShowText(KitState& kit, TextTexture& rendered, int x, int y, KitColor color)
   const SDL_Rect where{x + ink.x, y + ink.y, ink.w, ink.h};
   SDL_Texture* source = OpaqueCopyFor(kit, rendered, where, color);
   if (source == nullptr) {
-    // GetColor's colours are all opaque: only red, green and blue can differ.
-    if (rendered.color != color) Repaint(rendered, color);
     source = rendered.texture;
+    if (Tints(kit.text)) {
+      const SDL_Color tint = ToSdlColor(color);
+      SDL_SetTextureColorMod(source, tint.r, tint.g, tint.b);
+    } else if (rendered.color != color) {
+      // GetColor's colours are all opaque: only red, green and blue can differ.
+      Repaint(rendered, color);
+    }
   }
   rendered.drawnBefore = true;
   MarkInked(kit, where);
@@ -146,6 +162,7 @@ bool FontOpen(KitState& kit) {
 void TextOpen(KitState& kit) {
   OpaqueTextOpen(kit);
   kit.text.glyphAtlasSuits = !RendererIsSoftware(kit.renderer);
+  kit.text.tintSuitsRenderer = !RendererIsSoftware(kit.renderer);
 }
 
 void TextClose(KitState& kit) {

@@ -327,10 +327,8 @@ TEST_F(Sound, EndsCleanlyWhileItsSoundsDecode) {
   for (const char* voice : {"voice/heya.mp3", "voice/hoouuuuuuuu.mp3"}) {
     ASSERT_GE(LoadSoundMem((fs::path(QUIMBLEROO_SOURCE_DIR) / voice).c_str(), 3, -1), 0);
   }
-  EndKit();
-  SetGraphMode(kTestWidth, kTestHeight, 32, 60);
-  ASSERT_EQ(DxLib_Init(), 0);
-  started_ = true;
+  RestartKit();
+  ASSERT_TRUE(started_);
   const int handle = LoadSoundMem(Clip(folder_ / "after.wav").c_str(), 1, -1);
   ASSERT_EQ(handle, 0) << "a fresh start hands out handles from 0";
   ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);

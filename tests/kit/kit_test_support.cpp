@@ -38,6 +38,11 @@ fs::path UseHeadlessDrivers(const fs::path& folder, const char* audioDriver) {
 void StartedKit::SetUp() {
   folder_ = FreshTestFolder();
   audioFile_ = UseHeadlessDrivers(folder_, audioDriver_);
+  RestartKit();
+}
+
+void StartedKit::RestartKit() {
+  EndKit();
   SetGraphMode(kTestWidth, kTestHeight, 32, 60);
   ChangeWindowMode(1);
   SetMainWindowText("Quimbleroo");

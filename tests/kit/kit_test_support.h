@@ -37,6 +37,8 @@ class StartedKit : public ::testing::Test {
   void TearDown() override;
   // Ends the kit early (so that the disk audio file is complete).
   void EndKit();
+  // Ends the kit and starts it again as SetUp did.
+  void RestartKit();
 
   KitColor Background() const {
     return GetColor(kBackgroundRed, kBackgroundGreen, kBackgroundBlue);

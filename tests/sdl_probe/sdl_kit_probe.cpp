@@ -144,6 +144,10 @@ std::uint64_t ProbeOpaqueTextCopies() {
   return Kit().text.opaqueCopies;
 }
 
+void ProbeAllowTintedText(bool allowed) {
+  Kit().text.tintSwitchedOff = !allowed;
+}
+
 void ProbeAllowGlyphRuns(bool allowed) {
   Kit().text.glyphRunsSwitchedOff = !allowed;
 }

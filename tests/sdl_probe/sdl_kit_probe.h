@@ -42,6 +42,11 @@ void ProbeAllowOpaqueText(bool allowed);
 // How many texts have been copied opaque since the kit started.
 std::uint64_t ProbeOpaqueTextCopies();
 
+// On (the kit's own choice) or off: whether a text on a GPU renderer is held
+// in white and tinted as it is copied, rather than repainted in its colour.
+// Set before a text is first drawn.
+void ProbeAllowTintedText(bool allowed);
+
 // On (the kit's own choice) or off: whether a text seen for the first time
 // may be drawn a glyph at a time rather than rasterised whole.
 void ProbeAllowGlyphRuns(bool allowed);
