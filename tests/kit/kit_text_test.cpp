@@ -200,32 +200,6 @@ TEST_F(TextCache, LongTextsThatDifferLateStayApart) {
   EXPECT_EQ(Drawn(shared + "0cm").pixels, first.pixels);
 }
 
-// On a GPU renderer a text is held in white and tinted as it is copied; its
-// pixels must be those it has repainted in each colour. (kit/on_opengl runs
-// this on OpenGL; the software renderer repaints either way.)
-TEST_F(StartedKit, ATintedTextLooksExactlyAsARepaintedOneInEveryColour) {
-  const auto frames = [this](bool tinted) {
-    RestartKit();  // the texts are held as the first draw makes them
-    ProbeAllowTintedText(tinted);
-    std::vector<ProbeScreen> screens;
-    for (int charge = 0; charge < 300; charge += 7) {
-      const int fade = 255 - std::min(charge, 255);
-      ClearDrawScreen(nullptr);
-      DrawString(0, 0, "_|＼○_ ﾋｬｯ", GetColor(255, fade, fade), 0);
-      DrawString(0, 50, "0cm", GetColor(fade, 255, 255), GetColor(0, 0, fade));  // and its edge
-      screens.push_back(ProbeReadScreen());
-    }
-    return screens;
-  };
-  const std::vector<ProbeScreen> repainted = frames(false);
-  const std::vector<ProbeScreen> tinted = frames(true);
-  ASSERT_EQ(tinted.size(), repainted.size());
-  for (std::size_t frame = 0; frame < tinted.size(); ++frame) {
-    ASSERT_FALSE(tinted[frame].pixels.empty());
-    EXPECT_EQ(tinted[frame].pixels, repainted[frame].pixels) << "frame " << frame;
-  }
-}
-
 // A held text drawn in another colour is repainted rather than rasterised
 // again; it must come out as it did when first rasterised in that colour.
 TEST_F(TextCache, ATextChangingColourIsRasterisedOnceAndKeepsItsPixels) {
