@@ -168,7 +168,9 @@ function createInput(page, { onPress, handKey }) {
 //
 // A sound is read (by the page's readFile) and decoded in the background;
 // until it is ready, and for good if it cannot be had (no file, an HTTP
-// error, not audio, no Web Audio), playing it does nothing.
+// error, not audio, no Web Audio), playing it does nothing. The game loads
+// its voices in its first frame, and the title that follows needs none of
+// them: a sound is read once the game's first frames are shown (`later`).
 //
 // Decoding needs no audio output, so an offline context decodes. The context
 // that plays is made at the player's first gesture: browsers let it play only
@@ -196,7 +198,7 @@ function makeDecoder() {
   }
 }
 
-function createSound(readFile) {
+function createSound(readFile, later) {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
@@ -251,7 +253,7 @@ function createSound(readFile) {
       const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
       const sound = { buffer: null, voices, next: 0 };
       sounds.push(sound);
-      decode(sound, url);
+      later.then(() => decode(sound, url));
       return sounds.length - 1;
     },
     // Starts the sound's next buffer from the top; once every buffer is
@@ -399,7 +401,13 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   const narrator = createNarrator(scene);
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont(font);
-  showHint(hint, likelyPointer());
+  // What the game's first two frames (a black one, then the title) do not
+  // need waits until they are painted (`later`): the voices, the hint line,
+  // and the page's installing and offline play (boot.js).
+  let paintedFirstFrames;
+  const later = new Promise((resolve) => (paintedFirstFrames = resolve));
+  let framesPresented = 0;
+  later.then(() => showHint(hint, likelyPointer()));
 
   function fillStyle(color) {
     let style = colors.get(color);
@@ -423,6 +431,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   const edge = (cssPixel) => Math.round(cssPixel * scale);
 
   return {
+    firstFramesPainted: later,
     screenWidth: () => Math.floor(window.innerWidth),
     setCaption(caption) {
       document.title = caption;
@@ -445,7 +454,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       context.font = `${FONT_SIZE * scale}px ${await fontFamilies}`;
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
-      sound = createSound(readFile);
+      sound = createSound(readFile, later);
       input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), handKey });
       await fromAnimationFrame();
       say(status, "running", "");
@@ -471,6 +480,9 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
     // starts them afresh rather than hurrying the frames that follow.
     present(resume) {
       narrator.endFrame();
+      // Called in the animation frame that paints what was drawn: a task
+      // queued now runs once it has been painted.
+      if (++framesPresented === 2) setTimeout(paintedFirstFrames);
       requestAnimationFrame(function check(now) {
         const due = clock.origin + (clock.ticks + 1) * TICK_MS;
         if (clock.origin !== null && now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
