@@ -20,7 +20,7 @@ import { pageTools } from "./page-tools.js";
 const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
 // QUIMBLEROO_WEB_SITE points the tests at another build of the site; its zip
 // (what players unpack and portals take) is made beside it.
-const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
+export const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
 const siteZip = join(siteDir, "..", "quimbleroo-web.zip");
 
 const mimeTypes = {
