@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <string>
 
 #include "platform/kit.h"
@@ -88,10 +87,12 @@ struct KitText {
 
 // One loaded sound: its decoded samples and the mixer channels that play it.
 // The file is decoded on a thread of its own from the load on (see
-// sdl_sound.cpp); `chunk` holds the samples once ready, nullptr for a file
-// that did not decode.
+// sdl_sound.cpp): `chunk` is the decode's to write until that thread has been
+// waited for, and nullptr after it for a file that did not decode.
 struct SoundSlot {
-  std::shared_future<Mix_Chunk*> chunk;
+  std::string file;
+  SDL_Thread* decoding = nullptr;  // until waited for
+  Mix_Chunk* chunk = nullptr;
   int firstChannel = 0;
   int bufferCount = 0;
   int nextBuffer = 0;  // the buffer the next play starts
@@ -105,6 +106,7 @@ struct KitSound {
   bool audioOpen = false;     // a device is playing; without one every load fails
   std::array<SoundSlot, kMostSounds> slots{};
   int loadedCount = 0;
+  SDL_mutex* decodeTurn = nullptr;  // held by the decode that runs
   int channelsInUse = 0;
   // Where sounds missing from the working directory are looked for: the
   // game's installed data folder, or empty for none.
@@ -177,3 +179,6 @@ void TextOpen(KitState& kit);  // what text drawing decides once the renderer is
 void TextClose(KitState& kit);
 void SoundOpen(KitState& kit);  // never fails the start: without audio the kit stays silent
 void SoundClose(KitState& kit);
+// The sound's samples, once its decode has finished (waiting for it); nullptr
+// for a file that did not decode.
+Mix_Chunk* SoundSamples(SoundSlot& slot);

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "platform/sdl/sdl_kit_state.h"
@@ -81,27 +79,23 @@ std::string FindSoundFile(const KitSound& sound, const char* path) {
 
 // The game loads its voices in its first frame and plays one at the player's
 // first press: decoding them there would hold up the first frame by the time
-// a decode takes. So the decode runs on a thread of its own, and the first
-// play of the sound waits for it if it has not finished by then. Decodes run
-// one after another, each once the one loaded before it is done: SDL_mixer
-// sets up its decoders on their first use, which two at once would race on.
-std::shared_future<Mix_Chunk*> DecodeInBackground(std::string file,
-                                                  std::shared_future<Mix_Chunk*> before) {
-  auto decode = [file = std::move(file), before = std::move(before)] {
-    if (before.valid()) before.wait();
-    return Decode(file.c_str());
-  };
-  try {
-    return std::async(std::launch::async, decode).share();
-  } catch (const std::system_error&) {  // no thread to be had: decode now
-    return std::async(std::launch::deferred, decode).share();
-  }
+// a decode takes. So each file is decoded on a thread of its own, and the
+// first play of the sound waits for it if it has not finished by then. The
+// decodes take turns: SDL_mixer sets up its decoders on their first use,
+// which two at once would race on. The threads are SDL's, which frees what
+// SDL keeps for a thread (its error text) when the thread ends.
+int DecodeInTurn(void* slotToFill) {
+  auto& slot = *static_cast<SoundSlot*>(slotToFill);
+  SDL_mutex* turn = Kit().sound.decodeTurn;
+  SDL_LockMutex(turn);
+  slot.chunk = Decode(slot.file.c_str());
+  SDL_UnlockMutex(turn);
+  return 0;
 }
 
-// The sound's samples, waiting for its decode if need be; nullptr for a file
-// that did not decode.
-Mix_Chunk* Samples(const SoundSlot& slot) {
-  return slot.chunk.valid() ? slot.chunk.get() : nullptr;
+void StartDecode(KitSound& sound, SoundSlot& slot) {
+  if (sound.decodeTurn != nullptr) slot.decoding = SDL_CreateThread(DecodeInTurn, "decode", &slot);
+  if (slot.decoding == nullptr) slot.chunk = Decode(slot.file.c_str());  // no thread: decode now
 }
 
 SoundSlot* LoadedSlot(KitState& kit, int handle) {
@@ -125,6 +119,7 @@ void SoundOpen(KitState& kit) {
   }
   kit.sound.audioOpen = true;
   kit.sound.installedDataFolder = InstalledDataFolder();
+  kit.sound.decodeTurn = SDL_CreateMutex();
   // Channels are handed out per sound at load; none are spare.
   Mix_AllocateChannels(0);
 }
@@ -132,9 +127,10 @@ void SoundOpen(KitState& kit) {
 void SoundClose(KitState& kit) {
   if (kit.sound.audioOpen) Mix_HaltChannel(-1);
   // Decodes still running are waited for: they use the mixer closed below.
-  for (const SoundSlot& slot : kit.sound.slots) {
-    if (Mix_Chunk* samples = Samples(slot)) Mix_FreeChunk(samples);
+  for (SoundSlot& slot : kit.sound.slots) {
+    if (Mix_Chunk* samples = SoundSamples(slot)) Mix_FreeChunk(samples);
   }
+  if (kit.sound.decodeTurn != nullptr) SDL_DestroyMutex(kit.sound.decodeTurn);
   if (kit.sound.audioOpen) Mix_CloseAudio();
   if (kit.sound.mixerStarted) Mix_Quit();
   kit.sound = KitSound{};
@@ -157,17 +153,21 @@ int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   kit.sound.channelsInUse = firstChannel + buffers;
   const int handle = kit.sound.loadedCount++;
   SoundSlot& slot = kit.sound.slots[static_cast<std::size_t>(handle)];
-  const std::shared_future<Mix_Chunk*> before =
-      handle > 0 ? kit.sound.slots[static_cast<std::size_t>(handle - 1)].chunk
-                 : std::shared_future<Mix_Chunk*>{};
-  slot = SoundSlot{DecodeInBackground(std::move(file), before), firstChannel, buffers, 0};
+  slot = SoundSlot{std::move(file), nullptr, nullptr, firstChannel, buffers, 0};
+  StartDecode(kit.sound, slot);
   return handle;
+}
+
+Mix_Chunk* SoundSamples(SoundSlot& slot) {
+  if (slot.decoding != nullptr) SDL_WaitThread(slot.decoding, nullptr);
+  slot.decoding = nullptr;
+  return slot.chunk;
 }
 
 int PlaySoundMem(int handle, int /*playType*/, int /*fromStart*/) {
   SoundSlot* slot = LoadedSlot(Kit(), handle);
   if (slot == nullptr) return -1;
-  Mix_Chunk* samples = Samples(*slot);
+  Mix_Chunk* samples = SoundSamples(*slot);
   if (samples == nullptr) return -1;
   // Playing on a channel that is still busy restarts it, so the play after
   // the last buffer cuts the oldest one short instead of being dropped.

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -193,11 +192,9 @@ ProbeAudioFormat ProbeAudio() {
 }
 
 std::vector<std::int16_t> ProbeSoundSamples(int handle) {
-  const KitSound& sound = Kit().sound;
+  KitSound& sound = Kit().sound;
   if (handle < 0 || handle >= sound.loadedCount) return {};
-  const std::shared_future<Mix_Chunk*>& decoded =
-      sound.slots[static_cast<std::size_t>(handle)].chunk;
-  const Mix_Chunk* chunk = decoded.valid() ? decoded.get() : nullptr;
+  const Mix_Chunk* chunk = SoundSamples(sound.slots[static_cast<std::size_t>(handle)]);
   if (chunk == nullptr) return {};
   const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
   return std::vector<std::int16_t>(samples, samples + chunk->alen / sizeof(std::int16_t));
