@@ -61,9 +61,16 @@ build=$( (cd "$site" && cat $files) | cat - platform/web/sw.js | sha256sum | cut
 list=$(printf '"./",'; printf '"%s",' $files)
 sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/sw.js"
 
-# README.txt (made by CMake, at this version) and LICENSE.txt are the zip's,
-# not the site's: a served page never reads them.
-scripts/reproducible-zip.py "$out/quimbleroo-web.zip" "$site" README.txt="$out/README.txt" LICENSE.txt=LICENSE
+# The zip holds the site as it is, but for its page: a page opened from a
+# file cannot fetch, so the preloads of what boot.js fetches on a web
+# server's page (marked data-served-only) would only fail there. README.txt
+# (made by CMake, at this version) and LICENSE.txt are the zip's, not the
+# site's: a served page never reads them.
+rm -rf "$out/zip" "$out/quimbleroo-web.zip"
+sed -E '/<link [^>]*data-served-only/d' "$site/index.html" >"$out/zip-index.html"
+scripts/reproducible-zip.py "$out/quimbleroo-web.zip" "$site" index.html="$out/zip-index.html" \
+  README.txt="$out/README.txt" LICENSE.txt=LICENSE
+rm "$out/zip-index.html"
 echo "web.sh: the site is in $site/ (build $build); $out/quimbleroo-web.zip holds it" >&2
 
 if [[ $mode == serve ]]; then
