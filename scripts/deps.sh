@@ -31,6 +31,7 @@ group_test=(
   valgrind                           # the benchmark counts instructions
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
   dpkg-dev file                      # packaging checks
+  unzip                              # ... and the release's zips listed
   fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the

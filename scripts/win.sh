@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program, cross-built with Debian's MinGW-w64 (x86_64; it also
 # runs on Windows on ARM): scripts/win.sh builds build-win/quimbleroo.exe and
-# build-win/quimbleroo-windows.zip, which holds the exe, its voices and the
+# build-win/quimbleroo-windows.zip, which holds in a folder quimbleroo/ the
+# exe, its voices, a README.txt for the player, the game's licence and the
 # licence of the font linked into it. A player unzips it anywhere and
-# double-clicks quimbleroo.exe; it reads the voices from voice/ beside it.
+# double-clicks quimbleroo.exe. The zip's bytes are the same on any machine
+# (scripts/reproducible-zip.py); scripts/release.sh names it by the version.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/deps.sh win
@@ -32,7 +34,9 @@ rm -rf "$out/zip" "$out/quimbleroo-windows.zip"
 mkdir -p "$zip_dir/voice"
 cp "$out/quimbleroo.exe" "$zip_dir/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$zip_dir/voice/"
+cp "$out/README.txt" "$zip_dir/README.txt" # made by CMake, at this version
+cp LICENSE "$zip_dir/LICENSE.txt"
 # The licence of the font linked into the exe.
 cmake -DLICENCE="$zip_dir/FONT-LICENSE.txt" -P cmake/GameFont.cmake
-(cd "$out/zip" && python3 -m zipfile -c ../quimbleroo-windows.zip quimbleroo)
-echo "win.sh: $out/quimbleroo.exe ($(stat -c %s "$out/quimbleroo.exe") bytes); $out/quimbleroo-windows.zip holds it with its voices" >&2
+scripts/reproducible-zip.py "$out/quimbleroo-windows.zip" "$out/zip"
+echo "win.sh: $out/quimbleroo.exe ($(stat -c %s "$out/quimbleroo.exe") bytes); $out/quimbleroo-windows.zip holds it with its voices, README and licences" >&2

@@ -108,8 +108,8 @@ struct KitSound {
   int loadedCount = 0;
   SDL_mutex* decodeTurn = nullptr;  // held by the decode that runs
   int channelsInUse = 0;
-  // Where sounds missing from the working directory are looked for: the
-  // game's installed data folder, or empty for none.
+  // Where sounds are looked for before the working directory: the game's
+  // installed data folder, or empty for none.
   std::string installedDataFolder;
 };
 

@@ -62,19 +62,22 @@ std::string InstalledDataFolder() {
   return folder;
 }
 
-// Where the sound file named `path` is. The working directory comes first; a
-// game started from elsewhere (a terminal in the player's home) finds the
-// copy installed with it. Empty when neither holds a file of sound size.
+// Where the sound file named `path` is. The game's own copy, in the data
+// folder installed with it, comes first: any MP3 a user keeps in a voice/
+// folder of the directory the game starts in is left alone. The working
+// directory serves where no data folder holds the file (a build run from its
+// checkout). Empty when neither holds a file of sound size.
 std::string FindSoundFile(const KitSound& sound, const char* path) {
   std::string local = ToLocalPath(path);
   if (local.empty() || local.size() >= kLongestPath) return {};
+  if (local.front() != '/' && !sound.installedDataFolder.empty()) {
+    std::string_view relative = local;
+    while (relative.starts_with("./")) relative.remove_prefix(2);
+    std::string installed = sound.installedDataFolder + "/" + std::string(relative);
+    if (installed.size() < kLongestPath && IsFileOfSoundSize(installed.c_str())) return installed;
+  }
   if (IsFileOfSoundSize(local.c_str())) return local;
-  if (local.front() == '/' || sound.installedDataFolder.empty()) return {};
-  std::string_view relative = local;
-  while (relative.starts_with("./")) relative.remove_prefix(2);
-  std::string installed = sound.installedDataFolder + "/" + std::string(relative);
-  if (installed.size() >= kLongestPath || !IsFileOfSoundSize(installed.c_str())) return {};
-  return installed;
+  return {};
 }
 
 // The game loads its voices in its first frame and plays one at the player's

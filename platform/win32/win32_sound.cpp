@@ -15,6 +15,7 @@
 #include <mmsystem.h>
 
 #include "platform/win32/win32_mp3.h"
+#include "platform/win32/win32_sound_files.h"
 
 namespace {
 
@@ -28,9 +29,6 @@ constexpr std::size_t kBlockFrames = 512;
 constexpr std::size_t kBlockCount = 8;
 constexpr int kMostSounds = 16;
 constexpr int kMostBuffersPerSound = 8;
-// A voice is a second or two, tens of KiB; a file of gigabytes would hold the
-// first frame for minutes, or exhaust memory. 4 MiB is minutes of MP3.
-constexpr LONGLONG kLargestSoundFile = LONGLONG{4} << 20;
 
 // One loaded sound: its samples at the output's rate, interleaved stereo, and
 // where each of its buffers is in them.
@@ -131,27 +129,6 @@ void CloseDevice(Output& out) {
     waveOutClose(out.device);
   }
   if (out.blockDone != nullptr) CloseHandle(out.blockDone);
-}
-
-// The game names files Windows-style (".\\voice\\heya.mp3"); "/" works too.
-bool ReadSoundFile(const char* path, std::vector<std::uint8_t>& bytes) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  if (length <= 1) return false;
-  std::wstring widePath(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, widePath.data(), length);
-  const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kLargestSoundFile;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-         read == bytes.size();
-  }
-  CloseHandle(file);
-  return ok;
 }
 
 // The decoded samples as interleaved stereo at the output's rate: mono is

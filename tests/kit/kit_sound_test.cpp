@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, SoundPaths,
                          ::testing::Values("./voice/level.wav", ".\\voice\\level.wav",
                                            "voice\\level.wav"));
 
-// Where a voice is found: the working directory's voice/ first, and the game's
-// installed data folder when the working directory holds none.
+// Where a voice is found: the game's installed data folder first, and the
+// working directory's voice/ when the installed folder holds none.
 enum class Held { kNone, kEmptyFile, kClip };
 struct VoiceFolders {
   const char* name;
@@ -172,7 +172,7 @@ class VoiceLookup : public Sound, public ::testing::WithParamInterface<VoiceFold
   }
 };
 
-TEST_P(VoiceLookup, TheWorkingFolderComesFirstAndTheInstalledFolderServesWhenItHasNone) {
+TEST_P(VoiceLookup, TheInstalledFolderComesFirstAndTheWorkingFolderServesWhenItHasNone) {
   const fs::path working = folder_ / "working";
   const fs::path installed = folder_ / "installed";
   Place(working, GetParam().inWorkingFolder, 1);
@@ -197,10 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, VoiceLookup,
     ::testing::Values(VoiceFolders{"OnlyWorking", Held::kClip, Held::kNone, 1},
                       VoiceFolders{"OnlyInstalled", Held::kNone, Held::kClip, 2},
-                      VoiceFolders{"BothTheWorkingOne", Held::kClip, Held::kClip, 1},
+                      VoiceFolders{"BothTheInstalledOne", Held::kClip, Held::kClip, 2},
                       VoiceFolders{"WorkingHasAnEmptyFile", Held::kEmptyFile, Held::kClip, 2},
                       VoiceFolders{"Neither", Held::kNone, Held::kNone, 0},
-                      VoiceFolders{"InstalledHasAnEmptyFile", Held::kNone, Held::kEmptyFile, 0}),
+                      VoiceFolders{"InstalledHasAnEmptyFile", Held::kClip, Held::kEmptyFile, 1},
+                      VoiceFolders{"BothHaveEmptyFiles", Held::kEmptyFile, Held::kEmptyFile, 0}),
     CaseName());
 
 TEST_F(Sound, AnAbsolutePathIsNotLookedForInTheInstalledFolder) {

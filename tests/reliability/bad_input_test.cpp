@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/socket_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -78,10 +80,11 @@ Launch FreshLaunch(const fs::path& folder) {
     fs::copy_file(fs::path(QUIMBLEROO_SOURCE_DIR) / "voice" / voice, launch.Voice(voice));
   }
   // A session has its runtime folder; without one the Wayland library prints
-  // a complaint of its own when SDL tries it.
-  fs::create_directory(folder / "runtime");
-  fs::permissions(folder / "runtime", fs::perms::owner_all);
-  launch.environment["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
+  // a complaint of its own when SDL tries it, as it does for one whose path
+  // is too long for a socket's: it is kept short, whatever TMPDIR is.
+  const fs::path runtime = MakeSocketFolder();
+  launch.leftBehind.push_back(runtime);
+  launch.environment["XDG_RUNTIME_DIR"] = runtime.string();
   launch.environment["SDL_VIDEODRIVER"] = "dummy";
   launch.environment["SDL_AUDIODRIVER"] = "disk";
   launch.environment["SDL_DISKAUDIOFILE"] = (folder / "played.pcm").string();
@@ -333,7 +336,7 @@ void PointAtACrashedXServer(Launch& launch) {
     const int status = std::system(command.c_str());
     // Another server took the number first: try the next.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && DisplayClaimed(display)) continue;
-    launch.leftBehind = {socket, "/tmp/.X" + display + "-lock"};
+    launch.leftBehind.insert(launch.leftBehind.end(), {socket, "/tmp/.X" + display + "-lock"});
     ASSERT_EQ(status, 0) << "could not start and crash Xvfb on :" << display;
     launch.environment["DISPLAY"] = ":" + display;
     return;
@@ -434,7 +437,7 @@ class BadInputs : public testing::TestWithParam<BadInput> {
     fs::permissions(folder_, fs::perms::all);
   }
   void TearDown() override {
-    for (const fs::path& path : launch_.leftBehind) fs::remove(path);
+    for (const fs::path& path : launch_.leftBehind) fs::remove_all(path);
     fs::remove_all(folder_);
   }
 
