@@ -162,11 +162,13 @@ int DxLib_Init() {
   }
   SoundOpen(kit);
   FrameClockRestart();
+  PadsOpen();
   return 0;
 }
 
 int DxLib_End() {
   KitState& kit = Kit();
+  PadsClose(kit);
   TextClose(kit);
   SoundClose(kit);
   if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
