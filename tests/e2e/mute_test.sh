@@ -9,10 +9,12 @@ source "$(dirname "$0")/lib.sh"
 # "END" with the recording's length (tests/voice/sound_spans.py).
 spans() { "$(dirname "$0")/../voice/sound_spans.py" "$e2e_tmp/audio.pcm" "$1"; }
 spans_since() { spans "$1" | grep -vc '^END' || true; }
+# How long sound was heard since byte FROM, in ms, in all.
+heard_ms() { spans "$1" | awk '$1 != "END" { sum += $2 } END { print sum + 0 }'; }
+heard_for() { (($(heard_ms "$1") >= $2)); }
 recorded() { stat -c %s "$e2e_tmp/audio.pcm"; }
 # 176400 bytes a second: 44.1 kHz, stereo, 16 bits.
 recorded_for() { (($(recorded) >= $1 + $2 * 1764 / 10)); }
-has_spans() { (($(spans_since "$1") >= $2)); }
 # Silent at the end for MS ms: the last stretch ended that long ago.
 silent_for() {
   spans "$1" | awk -v ms="$2" '$1 == "END" { end = $2; next } { last = $1 + $2 } END { exit !(end - last >= ms) }'
@@ -23,18 +25,20 @@ start_game
 click 1
 eventually 3 ruler_lit || fail "no Ready scene after the click"
 
-# A charge long enough that its voice has ended, then the flight voice.
+# A charge long enough that its voice (0.52 s) has ended, then the flight
+# voice (1.71 s), M pressed once a tenth of that has been heard. A busy
+# machine may hold a voice back (the sound server plays silence meanwhile),
+# so what is heard is reckoned in all, wherever it falls.
 from=$(recorded)
 xdotool mousedown 1
 hold_the_charge_for 60
 xdotool mouseup 1
-eventually 5 has_spans "$from" 2 || fail "the charge and flight voices were not heard: $(spans "$from" | tr '\n' ';')"
+eventually 10 heard_for "$from" 700 || fail "the charge and flight voices were not heard: $(spans "$from" | tr '\n' ';')"
 xdotool key --window "$window" m
 eventually 10 silent_for "$from" 700 || fail "the flight voice went on after M: $(spans "$from" | tr '\n' ';')"
-read -r _ flight < <(spans "$from" | sed -n 2p)
-# The flight voice is 1.71 s long.
-((flight < 1400)) || fail "the flight voice sounded for $flight ms of its 1710 after M"
-ok "M silences the flight voice as it plays (heard for $flight ms of its 1710)"
+heard=$(heard_ms "$from")
+((heard < 1700)) || fail "after M, $heard ms heard of the voices' 2230: $(spans "$from" | tr '\n' ';')"
+ok "M silences the flight voice as it plays ($heard ms heard of the voices' 2230)"
 
 # Muted, the next charge and flight are silent.
 click 3
@@ -53,7 +57,7 @@ click 3
 eventually 2 at_ready || fail "the figure did not come back after the muted jump"
 from=$(recorded)
 xdotool mousedown 1
-eventually 5 has_spans "$from" 1 || fail "the charge voice was not heard after M again"
+eventually 5 heard_for "$from" 100 || fail "the charge voice was not heard after M again"
 xdotool mouseup 1
 ok "after M again the charge voice is heard"
 

@@ -11,20 +11,24 @@ source "$(dirname "$0")/lib.sh"
 
 export QUIMBLEROO_TEST_PADS=$e2e_tmp/pads
 # Written whole, then put in place: the program never reads half a file.
+# Returns once the kit has read it (the stand-in says so in pads.seen): the
+# Windows kit asks XInput's empty slots once a second, or when Windows says
+# a device came, which wine does not say.
 pads() {
   printf '%s\n' "$@" >"$e2e_tmp/pads.new"
   mv "$e2e_tmp/pads.new" "$QUIMBLEROO_TEST_PADS"
+  eventually 5 pads_seen || fail "the kit did not read the pads: $*"
 }
+pads_seen() { cmp -s "$QUIMBLEROO_TEST_PADS" "$QUIMBLEROO_TEST_PADS.seen"; }
 
 start_xvfb 1366x768
 start_game
 
 pads none
 pads south
-sleep 0.08
 pads none
 eventually 3 ruler_lit || fail "the pad's South button did not leave the title"
-ok "a pad plugged in during play: its South button leaves the title"
+ok "a pad plugged in during play: its South button, tapped, leaves the title"
 
 pads south
 pressed=$(now_ms)

@@ -6,7 +6,6 @@
 // is linked with -Wl,--wrap=_Z14ProcessMessagev, so that each frame's pump
 // first makes the pads as the file says, then pumps as ever.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,8 @@ std::vector<Plugged> plugged;
 std::string lastRead;
 
 std::string ReadPadsFile() {
-  const char* path = std::getenv("QUIMBLEROO_TEST_PADS");
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  const std::string path = TestPadsFile();
+  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (file == nullptr) return {};
   std::string text(1024, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), file));
@@ -55,6 +54,7 @@ void Hold(Plugged& pad, const TestPad& wanted) {
 // The pads as the file says now: the last ones pulled out, new ones plugged in.
 void MakePadsAsTheFileSays() {
   const std::string text = ReadPadsFile();
+  SayTestPadsSeen(text);
   if (text == lastRead) return;
   lastRead = text;
   const std::vector<TestPad> wanted = ParseTestPads(text);
