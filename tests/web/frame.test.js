@@ -30,7 +30,7 @@ import {
   waitForVoicesDecoded,
 } from "./lib/game.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
-import { heardMs, waitForSound as waitForHeard } from "./lib/sound.js";
+import { assertNextChargeHeard, assertSilentJump, withRecording } from "./lib/sound.js";
 
 const VIEWPORT = { width: 1000, height: 300 };
 // The frame holds the top 200 CSS pixels; the portal's own page shows below.
@@ -201,44 +201,28 @@ describe("sound starts on the first press", () => {
 
 // The portal's page says, with a message to the frame, what its mute switch
 // says. Another window's message (the frame's own, here) mutes nothing.
-test("the portal's page mutes the game while it asks to; the frame's own message does not", async () => {
-  const recording = await browser.recordSound();
-  const message = (muted) => ({ type: "quimbleroo:mute", muted });
-  const hostSays = async (page, muted) => {
-    await page.leaveFrame();
-    await page.evaluate((data) => document.querySelector("iframe").contentWindow.postMessage(data, "*"), message(muted));
-    await page.enterFrame();
-    await waitForGameFrames(page, 3);
-  };
-  try {
-    await withPortal("with-autoplay.html", async (page) => {
+test("the portal's page mutes the game while it asks to; the frame's own message does not", () =>
+  withRecording(browser, (recording) =>
+    withPortal("with-autoplay.html", async (page) => {
+      const message = (muted) => ({ type: "quimbleroo:mute", muted });
+      const hostSays = async (muted) => {
+        await page.leaveFrame();
+        await page.evaluate((data) => document.querySelector("iframe").contentWindow.postMessage(data, "*"), message(muted));
+        await page.enterFrame();
+        await waitForGameFrames(page, 3);
+      };
       await waitForVoicesDecoded(page, 2);
       await leaveTitle(page);
       await waitForSound(page);
       const buttons = mouseButtons(page);
-      await hostSays(page, true);
+      await hostSays(true);
       await page.evaluate((data) => window.postMessage(data, "*"), message(false));
       await waitForGameFrames(page, 3);
-      let from = recording.bytes();
-      await chargeFor(page, buttons, 40);
-      await waitForScene(page, "landed");
-      const muted = await waitForHeard(recording, from, ({ end }) => end >= 2500, "2.5 s recorded");
-      assert.deepEqual(muted.spans, [], "sound while the portal's page says mute");
-      assert.deepEqual(await played(page), ["charge", "flight"], "the voices played, unheard");
-
-      await hostSays(page, false);
-      await buttons.pressRight();
-      await waitForScene(page, "ready");
-      await buttons.releaseRight();
-      from = recording.bytes();
-      await buttons.pressLeft();
-      await waitForHeard(recording, from, (sound) => heardMs(sound) >= 100, "the charge voice once the portal unmutes");
-      await buttons.releaseLeft();
-    });
-  } finally {
-    await recording.stop();
-  }
-});
+      await assertSilentJump(page, recording, buttons, "the portal's page says mute");
+      await hostSays(false);
+      await assertNextChargeHeard(page, recording, buttons, "once the portal unmutes");
+    }),
+  ));
 
 test("a frame whose Permissions-Policy refuses the gamepad feature plays on without pads, no error thrown", async (t) => {
   await withPortal("without-gamepads.html", async (page) => {
