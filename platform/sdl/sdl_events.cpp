@@ -231,12 +231,27 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
   }
 }
 
+// Started at the first pump, once the first frame is shown: SDL reads its
+// database of controllers as it starts them, which the start need not wait
+// for. The pads it finds come as devices added, as those plugged in later
+// do. Their events come while the window is away too, so that a release
+// there is heard; the fold counts no press meanwhile. By place, not label:
+// on a Nintendo pad too the South button is the left one. Without them the
+// kit plays on.
+void PadsOpen(KitInput& input) {
+  input.padsOpened = true;
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) KitReport("no gamepads", SDL_GetError());
+}
+
 }  // namespace
 
 int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.window == nullptr) return -1;
   KitInput& input = kit.input;
+  if (!input.padsOpened) PadsOpen(input);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
   if (!IsActive(input) && !input.closed) {
@@ -250,16 +265,6 @@ int ProcessMessage() {
   EndPump(input.fold);
   SoundMute(kit, IsMuted(input.fold));
   return input.closed ? -1 : 0;
-}
-
-// The pads SDL finds at the start come as devices added, as those plugged
-// in later do. Their events come while the window is away too, so that a
-// release there is heard; the fold counts no press meanwhile. By place, not
-// label: on a Nintendo pad too the South button is the left one.
-void PadsOpen() {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) KitReport("no gamepads", SDL_GetError());
 }
 
 void PadsClose(KitState& kit) {

@@ -164,7 +164,6 @@ int DxLib_Init() {
   TextOpen(kit);
   SoundOpen(kit);
   FrameClockRestart();
-  PadsOpen();
   return 0;
 }
 

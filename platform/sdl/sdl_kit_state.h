@@ -40,6 +40,7 @@ struct KitInput {
   // Every pad connected, each as SDL last said; the fold holds what any of
   // them holds.
   std::array<KitPad, kMostPads> pads{};
+  bool padsOpened = false;  // SDL's game controllers started (see PadsOpen)
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;
@@ -197,5 +198,4 @@ void SoundMute(const KitState& kit, bool muted);  // every voice, those playing 
 // The sound's samples, once its decode has finished (waiting for it); nullptr
 // for a file that did not decode.
 Mix_Chunk* SoundSamples(SoundSlot& slot);
-void PadsOpen();  // never fails the start: without pads the kit plays on
 void PadsClose(KitState& kit);

@@ -4,7 +4,8 @@
 // real pad cannot come through the X server the other end-to-end tests
 // drive the program with. The shipped program has no hook for this: this one
 // is linked with -Wl,--wrap=_Z14ProcessMessagev, so that each frame's pump
-// first makes the pads as the file says, then pumps as ever.
+// first makes the pads as the file says, then pumps as ever, and then says
+// what of the file the kit has read.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,9 +55,7 @@ void Hold(Plugged& pad, const TestPad& wanted) {
 // The pads as the file says now: the last ones pulled out, new ones plugged in.
 void MakePadsAsTheFileSays() {
   const std::string text = ReadPadsFile();
-  SayTestPadsSeen(text);
   if (text == lastRead) return;
-  lastRead = text;
   const std::vector<TestPad> wanted = ParseTestPads(text);
   while (plugged.size() > wanted.size()) {
     ProbeDetachPad(plugged.back().id);
@@ -65,18 +64,21 @@ void MakePadsAsTheFileSays() {
   for (std::size_t pad = 0; pad < wanted.size(); ++pad) {
     if (pad == plugged.size()) {
       const int id = ProbeAttachPad();
-      if (id < 0) return;
+      if (id < 0) return;  // SDL's pads not started yet: at the next pump
       plugged.push_back({id, TestPad{}});
     }
     Hold(plugged[pad], wanted[pad]);
   }
+  lastRead = text;
 }
 
 }  // namespace
 
 extern "C" int __wrap__Z14ProcessMessagev() {
   MakePadsAsTheFileSays();
-  return __real__Z14ProcessMessagev();
+  const int result = __real__Z14ProcessMessagev();
+  SayTestPadsSeen(lastRead);  // the kit has pumped what it made of the file
+  return result;
 }
 
 int main() {
