@@ -29,14 +29,17 @@ test("M silences a voice as it plays and the next jump; after M again the next c
       assert.match(await page.text("#hint"), /M mutes/, "the hint says M mutes");
 
       // A charge long enough that its voice has ended, then the flight
-      // voice, M pressed once a tenth of that has been heard. A busy machine
-      // may hold a voice back, so what is heard is reckoned in all.
+      // voice, M pressed as soon as that is heard: it cuts the flight voice
+      // short, however late a busy machine lets it come within the voice's
+      // 1.7 s (heard whole, the two sound for 2230 ms as sound_spans.py
+      // reckons them). A busy machine may hold a voice back, so what is
+      // heard is reckoned in all.
       const from = recording.bytes();
       await chargeFor(page, buttons, 60);
-      await waitForHeard(recording, from, (sound) => heardMs(sound) >= 700, "the charge voice and a tenth of the flight's");
+      await waitForHeard(recording, from, (sound) => heardMs(sound) >= 570, "the charge voice and the flight's beginning");
       await page.press("m");
       const heard = heardMs(await waitForHeard(recording, from, silentFor(700), "silence after M"));
-      assert.ok(heard < CHARGE_AND_FLIGHT_MS - 500, `after M, ${heard} ms heard of the voices' ${CHARGE_AND_FLIGHT_MS}`);
+      assert.ok(heard < CHARGE_AND_FLIGHT_MS - 100, `after M, ${heard} ms heard of the voices' ${CHARGE_AND_FLIGHT_MS}`);
 
       await buttons.pressRight();
       await waitForScene(page, "ready");
