@@ -16,9 +16,9 @@ if [[ ! -f $out/CMakeCache.txt ]]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-# decode_voice.exe and the kit's test program are for the exe's tests
-# (tests/windows/), not for players.
-cmake --build "$out" --target quimbleroo decode_voice quimbleroo_win32_kit_test
+# decode_voice.exe, the kit's test program and the stand-in XInput DLL are
+# for the exe's tests (tests/windows/), not for players.
+cmake --build "$out" --target quimbleroo decode_voice quimbleroo_win32_kit_test xinput_stand_in
 cp "$out/app/quimbleroo.exe" "$out/quimbleroo.exe"
 
 # Only Windows' own DLLs: a MinGW runtime DLL would be missing on a player's machine.

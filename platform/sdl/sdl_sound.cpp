@@ -108,6 +108,14 @@ SoundSlot* LoadedSlot(KitState& kit, int handle) {
 
 }  // namespace
 
+// Through SDL_mixer's master volume, which it applies as it mixes every
+// channel: a voice playing falls silent at once and plays on unheard.
+void SoundMute(const KitState& kit, bool muted) {
+  if (!kit.sound.audioOpen) return;
+  const int volume = muted ? 0 : MIX_MAX_VOLUME;
+  if (Mix_MasterVolume(-1) != volume) Mix_MasterVolume(volume);
+}
+
 void SoundOpen(KitState& kit) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     KitReport("no sound", SDL_GetError());

@@ -44,6 +44,7 @@ struct Output {
   HANDLE blockDone = nullptr;  // signalled by the device as each block is played
   HANDLE mixer = nullptr;      // the thread that mixes into the blocks
   bool stopping = false;       // under `lock`
+  bool muted = false;          // under `lock`: every play goes on unheard
   CRITICAL_SECTION lock{};     // the sounds' play positions, shared with the mixer
   std::array<WAVEHDR, kBlockCount> headers{};
   std::array<std::array<std::int16_t, kBlockFrames * kOutputChannels>, kBlockCount> blocks{};
@@ -70,7 +71,9 @@ void MixInto(Output& out, std::array<std::int16_t, kBlockFrames * kOutputChannel
       at += count;
     }
   }
+  const bool muted = out.muted;
   LeaveCriticalSection(&out.lock);
+  if (muted) sum.fill(0);
   std::transform(sum.begin(), sum.end(), block.begin(), Clamped);
 }
 
@@ -186,6 +189,15 @@ void SoundClose() {
   DeleteCriticalSection(&output->lock);
   delete output;
   output = nullptr;
+}
+
+// The blocks mixed from now on are silent; those queued already, up to
+// eight, are played out.
+void SoundMute(bool muted) {
+  if (output == nullptr) return;
+  EnterCriticalSection(&output->lock);
+  output->muted = muted;
+  LeaveCriticalSection(&output->lock);
 }
 
 // MP3 only, the form of the game's voices: anything else loads as -1.

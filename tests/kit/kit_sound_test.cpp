@@ -133,6 +133,48 @@ TEST_F(Sound, SoundsPlayOnChannelsOfTheirOwn) {
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 2);
 }
 
+// M mutes: a voice playing falls silent (it plays on unheard), and so does
+// the next one, until M is pressed again.
+TEST_F(Sound, MMutesAVoicePlayingAndTheNextUntilPressedAgain) {
+  const int handle = LoadSoundMem(Clip(folder_ / "long.wav", 1500).c_str(), 3, -1);
+  ASSERT_GE(handle, 0);
+  const auto pressM = [] {
+    ProbePush(ProbeEvent::kMDown);
+    ProbePush(ProbeEvent::kMUp);
+    ProcessMessage();
+  };
+  const auto mixedPast = [this](std::size_t frames) {
+    return WaitUntilMixed(
+        [frames](const std::vector<int>& levels) { return levels.size() >= frames; });
+  };
+  const auto tenth = static_cast<std::size_t>(FramesIn(100, Frequency()));
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  ASSERT_TRUE(WaitUntilMixed([tenth](const std::vector<int>& levels) {
+    return static_cast<std::size_t>(std::count(levels.begin(), levels.end(), 1)) >= tenth;
+  })) << "the voice was not heard";
+  pressM();
+  const std::size_t mutedAt = LevelsSoFar().size();
+  ASSERT_TRUE(mixedPast(mutedAt + 3 * tenth));
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  ASSERT_TRUE(mixedPast(LevelsSoFar().size() + 3 * tenth));
+  std::vector<int> levels = LevelsSoFar();
+  // What was mixed as M came may still sound: a mixing block, far less than 50 ms.
+  const std::size_t silentFrom = mutedAt + static_cast<std::size_t>(FramesIn(50, Frequency()));
+  EXPECT_EQ(std::count(levels.begin() + static_cast<std::ptrdiff_t>(silentFrom), levels.end(), 0),
+            static_cast<std::ptrdiff_t>(levels.size() - silentFrom))
+      << "sound after M, before the first voice's end and through the next";
+
+  pressM();
+  const std::size_t unmutedAt = LevelsSoFar().size();
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  EXPECT_TRUE(WaitUntilMixed([unmutedAt, tenth](const std::vector<int>& mixed) {
+    return mixed.size() > unmutedAt &&
+           static_cast<std::size_t>(
+               std::count_if(mixed.begin() + static_cast<std::ptrdiff_t>(unmutedAt), mixed.end(),
+                             [](int level) { return level > 0; })) >= tenth;
+  })) << "nothing heard after M was pressed again";
+}
+
 // The game names its voices Windows-style, relative to where it runs.
 class SoundPaths : public Sound, public ::testing::WithParamInterface<const char*> {};
 

@@ -149,8 +149,11 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Starts the game; once it has run for kRunFor past its start, asks it to quit.
-Ended RunGame(const Launch& launch) {
+// Starts the game; once it has run for kRunFor past its start, asks it to
+// quit. One that is to refuse to start is given kEndWithin to end by itself:
+// after SDL has started, a refusal in the sanitizer build on a loaded machine
+// (the leak check at the exit) can take more than kRunFor.
+Ended RunGame(const Launch& launch, bool refuses) {
   const fs::path errorFile = launch.folder / "stderr.txt";
   const int standardError = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const pid_t pid = fork();
@@ -160,7 +163,8 @@ Ended RunGame(const Launch& launch) {
   Ended ended;
   // Start-up, until SDL catches SIGTERM, then play; a refusal ends in either.
   ended.status = WaitUntil(pid, Clock::now() + kEndWithin, [pid] { return CatchesSigterm(pid); });
-  if (ended.status == -1) ended.status = WaitForExit(pid, Clock::now() + kRunFor);
+  if (ended.status == -1)
+    ended.status = WaitForExit(pid, Clock::now() + (refuses ? kEndWithin : kRunFor));
   ended.byItself = ended.status != -1;
   if (!ended.byItself) {
     kill(pid, SIGTERM);
@@ -456,7 +460,7 @@ TEST_P(BadInputs, TheGameRunsAndQuitsCleanlyOrRefusesToStartInOneLine) {
     launch_.environment["HOME"] = folder_.string();
   }
 
-  const Ended ended = RunGame(launch_);
+  const Ended ended = RunGame(launch_, input.refusesToStart);
   std::cout << input.name << ": " << (ended.byItself ? "ended by itself" : "asked to quit")
             << ", status " << ended.status << "\n"
             << ended.standardError;

@@ -3,7 +3,8 @@
 # library (run through tests/windows/run_exe.sh as GAME):
 #   exe_test.sh title_speed | icon | retry_in_the_air | keys | click_back | sound |
 #               voices_carried | voices_beside_the_exe | overlap | bad_voices |
-#               bad_voices_beside_the_exe | no_sound_device | cannot_start | resources | display_at_200_percent
+#               bad_voices_beside_the_exe | no_sound_device | no_xinput | cannot_start | resources |
+#               display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -279,6 +280,18 @@ no_sound_device() {
   silent_jump
 }
 
+# Where neither XInput DLL loads (Windows without them), the exe starts and
+# plays without a pad.
+no_xinput() {
+  export NO_XINPUT=1
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  jump_lands "mousedown 1" "mouseup 1"
+  ok "with neither XInput DLL loadable, a jump lands at x=$landed"
+  escape_ends_cleanly
+}
+
 # With no display the window cannot open: status -1 (255 to the shell), and
 # the reason on stderr (and in a message box, which cannot show here).
 cannot_start() {
@@ -351,7 +364,7 @@ display_at_200_percent() {
 
 case ${1:-} in
   title_speed | icon | retry_in_the_air | keys | click_back | sound | voices_carried | \
-    voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device)
+    voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device | no_xinput)
     start_xvfb 1366x768 && "$1"
     ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
