@@ -28,6 +28,7 @@ group_test=(
   xvfb xauth xdotool x11-utils       # tests drive a real window on a virtual X
   libx11-dev                         # ... and read back what it shows
   lame sox libsox-fmt-mp3            # make and inspect test clips (sox needs the plugin for mp3)
+  python3                            # checks a kit's decoding and playing of a voice (tests/voice/)
   valgrind                           # the benchmark counts instructions
   libxtst-dev libxdamage-dev         # the latency bench presses through XTest and sees DAMAGE
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
@@ -36,7 +37,7 @@ group_test=(
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
 # font down to the game's characters for the page.
-group_web=(emscripten binaryen fonttools fonts-motoya-l-cedar)
+group_web=(cmake ninja-build emscripten binaryen fonttools fonts-motoya-l-cedar)
 group_web_test=(chromium firefox-esr webkit2gtk-driver xvfb xdotool pulseaudio) # driven from npm (package-lock.json); X and a null sound sink for them
 # The browser tests run on Node with npm: Debian's (18 on Debian 12, 20 on 13)
 # only where PATH has no node or no npm. A Node already there is left alone:

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_mp3.h"
 
+#include "platform/mp3_header.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,68 +12,15 @@
 #include <msacm.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-constexpr std::size_t kId3HeaderBytes = 10;
 constexpr std::size_t kInputChunkBytes = 16 * 1024;
 
-// What the first frame header says about the stream.
-struct Mp3Stream {
-  std::size_t firstFrame = 0;  // byte offset of the first frame
-  int framesPerSecond = 0;
-  int channels = 0;
-  int bitsPerSecond = 0;
-  int samplesPerFrame = 0;
-};
-
-// An ID3v2 tag in front of the audio: its length is four 7-bit bytes.
-std::size_t SkipId3Tag(std::span<const std::uint8_t> file) {
-  if (file.size() < kId3HeaderBytes || file[0] != 'I' || file[1] != 'D' || file[2] != '3') {
-    return 0;
-  }
-  std::size_t length = 0;
-  for (std::size_t i = 6; i < kId3HeaderBytes; ++i) length = length << 7 | (file[i] & 0x7Fu);
-  return kId3HeaderBytes + length;
-}
-
-// Reads a Layer III frame header at `at`; false if there is none there.
-bool ReadFrameHeader(std::span<const std::uint8_t> file, std::size_t at, Mp3Stream& stream) {
-  if (at + 4 > file.size() || file[at] != 0xFF || (file[at + 1] & 0xE0) != 0xE0) return false;
-  const unsigned version = (file[at + 1] >> 3) & 3u;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
-  const unsigned layer = (file[at + 1] >> 1) & 3u;    // 1: Layer III
-  const unsigned bitrateIndex = file[at + 2] >> 4;
-  const unsigned rateIndex = (file[at + 2] >> 2) & 3u;
-  if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
-    return false;
-  }
-  constexpr std::array<int, 15> kMpeg1Kbps = {0,   32,  40,  48,  56,  64,  80, 96,
-                                              112, 128, 160, 192, 224, 256, 320};
-  constexpr std::array<int, 15> kMpeg2Kbps = {0,  8,  16, 24,  32,  40,  48, 56,
-                                              64, 80, 96, 112, 128, 144, 160};
-  constexpr std::array<int, 3> kMpeg1Rates = {44100, 48000, 32000};
-  const bool mpeg1 = version == 3;
-  const int divisor = mpeg1 ? 1 : (version == 2 ? 2 : 4);
-  stream.firstFrame = at;
-  stream.framesPerSecond = kMpeg1Rates[rateIndex] / divisor;
-  stream.bitsPerSecond = (mpeg1 ? kMpeg1Kbps : kMpeg2Kbps)[bitrateIndex] * 1000;
-  stream.channels = (file[at + 3] >> 6) == 3 ? 1 : 2;
-  stream.samplesPerFrame = mpeg1 ? 1152 : 576;
-  return true;
-}
-
-// The first frame header, after any ID3v2 tag and any junk before it.
-bool FindStream(std::span<const std::uint8_t> file, Mp3Stream& stream) {
-  for (std::size_t at = SkipId3Tag(file); at + 4 <= file.size(); ++at) {
-    if (ReadFrameHeader(file, at, stream)) return true;
-  }
-  return false;
-}
-
-MPEGLAYER3WAVEFORMAT CompressedFormat(const Mp3Stream& stream) {
+MPEGLAYER3WAVEFORMAT CompressedFormat(const Mp3Format& stream) {
   MPEGLAYER3WAVEFORMAT format{};
   format.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
   format.wfx.nChannels = static_cast<WORD>(stream.channels);
@@ -88,7 +37,7 @@ MPEGLAYER3WAVEFORMAT CompressedFormat(const Mp3Stream& stream) {
   return format;
 }
 
-WAVEFORMATEX PcmFormat(const Mp3Stream& stream) {
+WAVEFORMATEX PcmFormat(const Mp3Format& stream) {
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = static_cast<WORD>(stream.channels);
@@ -141,25 +90,41 @@ bool ConvertAll(HACMSTREAM acm, std::span<const std::uint8_t> input,
   return ok;
 }
 
+// Windows' MP3 codec keeps the encoder's gap around the sound (and decodes
+// the LAME header's frame as silence): it is cut off here, so that a voice
+// sounds from its first sample and ends with its last.
+void CutEncoderGap(std::span<const std::uint8_t> file, DecodedSound& sound) {
+  const std::optional<Mp3EncoderGap> gap = ReadMp3EncoderGap(file);
+  if (!gap) return;
+  const std::size_t channels = static_cast<std::size_t>(sound.channels);
+  const DecodedGap cut = DecodedGapOf(*gap, sound.samples.size() / channels);
+  sound.samples.erase(sound.samples.end() - static_cast<std::ptrdiff_t>(cut.end * channels),
+                      sound.samples.end());
+  sound.samples.erase(sound.samples.begin(),
+                      sound.samples.begin() + static_cast<std::ptrdiff_t>(cut.front * channels));
+}
+
 }  // namespace
 
 bool DecodeMp3(std::span<const std::uint8_t> file, DecodedSound& sound) {
-  Mp3Stream stream;
-  if (!FindStream(file, stream)) return false;
-  MPEGLAYER3WAVEFORMAT compressed = CompressedFormat(stream);
-  WAVEFORMATEX pcm = PcmFormat(stream);
+  const std::optional<Mp3Format> stream = FindMp3Format(file);
+  if (!stream) return false;
+  MPEGLAYER3WAVEFORMAT compressed = CompressedFormat(*stream);
+  WAVEFORMATEX pcm = PcmFormat(*stream);
   HACMSTREAM acm = nullptr;
   if (acmStreamOpen(&acm, nullptr, &compressed.wfx, &pcm, nullptr, 0, 0,
                     ACM_STREAMOPENF_NONREALTIME) != 0) {
     return false;
   }
   std::vector<std::uint8_t> bytes;
-  const bool ok = ConvertAll(acm, file.subspan(stream.firstFrame), bytes);
+  const bool ok = ConvertAll(acm, file.subspan(stream->firstFrame), bytes);
   acmStreamClose(acm, 0);
-  if (!ok || bytes.size() < sizeof(std::int16_t)) return false;
-  sound.channels = stream.channels;
-  sound.framesPerSecond = stream.framesPerSecond;
-  sound.samples.resize(bytes.size() / sizeof(std::int16_t));
+  const std::size_t frameBytes = static_cast<std::size_t>(stream->channels) * sizeof(std::int16_t);
+  if (!ok || bytes.size() < frameBytes) return false;
+  sound.channels = stream->channels;
+  sound.framesPerSecond = stream->framesPerSecond;
+  sound.samples.resize(bytes.size() / frameBytes * static_cast<std::size_t>(stream->channels));
   std::memcpy(sound.samples.data(), bytes.data(), sound.samples.size() * sizeof(std::int16_t));
+  CutEncoderGap(file, sound);
   return true;
 }

@@ -12,6 +12,7 @@ struct DecodedSound {
   int framesPerSecond = 0;
 };
 
-// False for anything that is not MPEG audio Layer III, or that the decoder
-// refuses.
+// The sound alone, without the encoder's gap around it that a LAME header
+// gives. False for anything that is not MPEG audio Layer III, or that the
+// decoder refuses.
 bool DecodeMp3(std::span<const std::uint8_t> file, DecodedSound& sound);

@@ -12,9 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mp3_header.h"
 #include "tests/kit/kit_test_support.h"
 
 namespace fs = std::filesystem;
@@ -256,6 +260,58 @@ TEST_F(Sound, TheGamesVoicesDecode) {
     EXPECT_GE(LoadSoundMem(path.c_str(), 3, -1), 0) << path;
   }
 }
+
+// Each of the game's voices as the kit decodes and plays it: heard from its
+// first sample to its last, without the MP3 encoder's gap around it that the
+// file's LAME header gives (SDL_mixer's mpg123 skips it itself). What was
+// mixed is compared with the file by tests/voice/voice_in_recording.py.
+class GameVoice : public Sound, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Waits until `frames` have been mixed after the first sound.
+  bool WaitUntilMixedAfterTheFirstSound(std::size_t frames) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const std::vector<std::int16_t> mixed = ReadFirstChannel(audioFile_, Channels());
+      const auto first = std::find_if(mixed.begin(), mixed.end(), [](auto v) { return v != 0; });
+      if (first != mixed.end() && static_cast<std::size_t>(mixed.end() - first) >= frames) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+};
+
+TEST_P(GameVoice, SoundsFromItsFirstSampleToItsLast) {
+  const fs::path voice = fs::path(QUIMBLEROO_SOURCE_DIR) / "voice" / GetParam();
+  std::ifstream in(voice, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  const std::optional<Mp3EncoderGap> gap = ReadMp3EncoderGap(file);
+  ASSERT_TRUE(gap.has_value()) << voice << " has no LAME header";
+  // The recording is compared as 44.1 kHz stereo, the voices' rate.
+  ASSERT_EQ(Frequency(), 44100);
+  ASSERT_EQ(Channels(), 2);
+  const int handle = LoadSoundMem(voice.c_str(), 1, -1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  const std::size_t sound = gap->soundFrames * static_cast<std::size_t>(gap->samplesPerFrame) -
+                            static_cast<std::size_t>(gap->delay + gap->padding);
+  // The sound, and a tenth of a second of the silence after it.
+  const auto tenth = static_cast<std::size_t>(FramesIn(100, Frequency()));
+  ASSERT_TRUE(WaitUntilMixedAfterTheFirstSound(sound + tenth))
+      << "the voice was not mixed within 20 seconds";
+  EndKit();
+  const std::string check = "python3 " QUIMBLEROO_SOURCE_DIR
+                            "/tests/voice/voice_in_recording.py '" +
+                            audioFile_.string() + "' '" + voice.string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, GameVoice, ::testing::Values("heya.mp3", "hoouuuuuuuu.mp3"),
+    [](const ::testing::TestParamInfo<const char*>& voice) {
+      return std::string(voice.param).substr(0, std::string(voice.param).find('.'));
+    });
 
 TEST_F(Sound, AnMp3ClipPlaysAsSound) {
   const int handle = LoadSoundMem(QUIMBLEROO_TEST_TONE_MP3, 1, -1);

@@ -139,7 +139,8 @@ click_back() {
 
 # What the exe plays is the voice itself: the recorded stream holds the
 # charge voice as sox decodes the file, sample for sample within what MP3
-# decoders round apart, from its first sound to its end.
+# decoders round apart, from its first sample to its last, with nothing of
+# the encoder's gap before or after it.
 sound() {
   start_game
   click 1
@@ -147,10 +148,9 @@ sound() {
   sleep 0.1
   xdotool mousedown 1
   eventually 2 heard || fail "the charge voice was not heard"
-  sleep 1 # the voice is 0.57 s long
+  sleep 1 # the voice is 0.52 s long
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
-  sox "$VOICE_DIR/heya.mp3" -t raw -e signed -b 16 -c 1 -r 44100 "$e2e_tmp/heya.raw"
-  "$(dirname "$0")/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$e2e_tmp/heya.raw" ||
+  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$VOICE_DIR/heya.mp3" ||
     fail "the recorded sound is not the charge voice"
   ok "the recorded charge voice is the file's sound"
   xdotool mouseup 1
@@ -173,7 +173,7 @@ overlap() {
     sleep 0.2
     xdotool click 1
   done
-  sleep 2.5 # the flight voice is 1.83 s long
+  sleep 2.5 # the flight voice is 1.71 s long
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
   /usr/bin/python3 - "$e2e_tmp/audio.pcm" <<'PY' || fail "the overlapping plays were not clamped"
 import sys

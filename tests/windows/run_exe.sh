@@ -7,6 +7,8 @@
 # whose monitor is recorded raw (s16le, 44.1 kHz, stereo).
 # Set by tests/windows/CMakeLists.txt: WINDOWS_EXE, WINE_TEMPLATE (the warm
 # prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
+# Arguments, if any, are another exe and its own arguments, run in the exe's
+# place (a test program built with it, such as decode_voice.exe).
 # Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %) and
 # NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device).
 # X_PROBE (tests/e2e/x_probe) keeps the windows' WM_STATE, as a window
@@ -81,7 +83,7 @@ fi
 wineboot </dev/null >/dev/null 2>&1
 
 status=0
-wine "$WINDOWS_EXE" </dev/null &
+wine "${@:-$WINDOWS_EXE}" </dev/null &
 wine_pid=$!
 wait "$wine_pid" || status=$?
 wine_pid=

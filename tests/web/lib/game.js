@@ -7,7 +7,7 @@ import { WaitTimeout } from "./engines/page.js";
 const WAIT_MS = 30_000; // generous: a loaded two-core machine is slow, not wrong
 
 // The voices, told apart by their length.
-const voiceLengths = { charge: 0.57, flight: 1.83 };
+const voiceLengths = { charge: 0.52, flight: 1.71 };
 function voiceOf(seconds) {
   const [name] = Object.entries(voiceLengths).find(([, length]) => Math.abs(seconds - length) < 0.1) ?? ["unknown"];
   return name;

@@ -89,10 +89,13 @@ export function pageTools({
   }
 
   // --- Sound: every play of a buffer, with the buffer's length in seconds
-  // and the state of its context then (a voice started on a suspended one is not heard).
+  // and the state of its context then (a voice started on a suspended one is
+  // not heard); the buffers themselves in playedBuffers.
+  tools.playedBuffers = [];
   const startSource = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
     tools.played.push({ at: performance.now(), seconds: this.buffer ? this.buffer.duration : null, state: this.context.state });
+    tools.playedBuffers.push(this.buffer);
     return startSource.apply(this, args);
   };
   const decode = BaseAudioContext.prototype.decodeAudioData;

@@ -17,7 +17,7 @@ import { pageTools } from "./page-tools.js";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
 // QUIMBLEROO_WEB_SITE points the tests at another build of the site.
-const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
+export const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
 
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",

@@ -1,21 +1,32 @@
 #!/usr/bin/python3
-"""Checks that a recording of the exe's sound holds a voice, sample for sample.
+"""Checks that a recording of a kit's sound holds a voice, sample for sample.
 
-    voice_in_recording.py RECORDING VOICE
+    voice_in_recording.py RECORDING VOICE.mp3
 
-RECORDING is raw s16le stereo at 44.1 kHz from the sound server; VOICE raw
-s16le mono at 44.1 kHz, decoded from the game's file by sox. From the
-voice's first sound to its end, every sample must be there within what MP3
-decoders round apart. A sound server starved by a busy machine fills the
-stream with silence until data comes again, or skips ahead a little: such a
-dropout is passed over, and the voice must go on after it where it stopped,
-give or take what was skipped. Wine 10's stream passes through the server's
-resampler (at 1:1), which rings for some samples where the silence cuts the
-voice off and lets it in again, and a starved stream may stutter: a few
-samples of the voice between two silences. Those are passed over too.
+RECORDING is raw s16le stereo at 44.1 kHz, of the voice played once in
+silence: the sound server's recording of the Windows exe under wine, or what
+SDL's disk audio driver wrote of the desktop kit's mix. VOICE.mp3 is the
+game's file (mono, 44.1 kHz), which sox decodes for the comparison, with the
+encoder's gap cut off as a kit is to cut it (decoded_voice.py). What is heard
+first is the voice's first sample, every sample of it follows within what
+MP3 decoders round apart, and after its last sample (as many as the file's
+LAME header counts) there is silence: nothing of the gap in front, none of
+the padding after.
+
+A sound server starved by a busy machine fills the stream with silence until
+data comes again, or skips ahead a little: such a dropout is passed over, and
+the voice must go on after it where it stopped, give or take what was
+skipped. Wine 10's stream passes through the server's resampler (at 1:1),
+which rings for some samples where the silence cuts the voice off and lets
+it in again, and a starved stream may stutter: a few samples of the voice
+between two silences. Those are passed over too.
 """
+import os
 import sys
 from array import array
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from decoded_voice import ONSET_MS, QUIET, lame_gap, sound_by_sox  # noqa: E402
 
 LOUD = 256  # well above any rounding, below the voice's first sound
 ROUNDING = 3  # MP3 decoders round apart by 2 or so
@@ -64,16 +75,24 @@ def resumption(played, at, voice, voice_at):
 
 
 def main(recording_path, voice_path):
-    played, voice = read(recording_path, 2), read(voice_path, 1)  # both channels carry the same
-    onset = lambda samples: next((i for i, v in enumerate(samples) if abs(v) > LOUD), None)
-    at, voice_at = onset(played), onset(voice)
-    if at is None:
+    played = read(recording_path, 2)  # both channels carry the same
+    voice = sound_by_sox(voice_path)
+    delay, padding, frames, samples_per_frame, _, _ = lame_gap(voice_path)
+    sound = frames * samples_per_frame - delay - padding
+    onset = next((i for i, v in enumerate(voice) if abs(v) >= QUIET), len(voice))
+    if onset * 1000 > ONSET_MS * 44100:
+        sys.exit(f"the voice itself begins with {onset * 1000 / 44100:.1f} ms below -60 dBFS")
+    first = next((i for i, v in enumerate(played) if v != 0), None)
+    if first is None:
         sys.exit("nothing was heard")
-    # The first sound heard is the voice's, unless a dropout took its start.
-    start = next((voice_at + d for d in DROPPED if agree(played, at, voice, voice_at + d)), None)
+    # What is heard first (give or take the resampler's ringing) is the
+    # voice's first sample, unless a dropout took its start.
+    start = next(((at, d) for at in range(first, first + RINGING) for d in range(0, DROPPED.stop)
+                  if agree(played, at, voice, d)), None)
     if start is None:
-        sys.exit("what was heard first is not the voice")
-    voice_at = start
+        sys.exit(f"what was heard first (at {first}) is not the voice's start")
+    at, voice_at = start
+    print(f"the voice is heard from its sample {voice_at}, {at - first} samples after the first sound")
     dropouts = 0
     while voice_at < len(voice):
         if at >= len(played):
@@ -87,7 +106,15 @@ def main(recording_path, voice_path):
                      f"{voice[voice_at]}, and the voice does not go on a little later")
         dropouts += 1
         at, voice_at = resumed
-    print(f"the whole voice was heard, with {dropouts} dropouts of the sound server")
+    # sox's decoding ends a little before the sound does; after the sound's
+    # last sample, past any ringing, nothing more is heard.
+    end = at + sound - len(voice)
+    after = played[end + RINGING : end + 2 * RINGING]
+    if len(after) < RINGING:
+        sys.exit("the recording ends with the voice")
+    if any(after):
+        sys.exit(f"sound goes on after the voice's last sample: {list(after[:8])}...")
+    print(f"the whole voice was heard, with {dropouts} dropouts of the sound server, and then silence")
 
 
 if __name__ == "__main__":
