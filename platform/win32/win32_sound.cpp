@@ -20,12 +20,15 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// Eight blocks of 512 frames, about 12 ms each: a voice starts within 95 ms
-// of the click (a play starts in the next block mixed), and a mixer thread
-// held up by a busy machine has seven blocks, 81 ms, in hand before the
-// device runs dry.
+// Three blocks of 512 frames, 11.6 ms each: a play starts in the next block
+// mixed, which plays behind the two still queued, 29 ms after the play on
+// average; the smallest queue that a bare waveOut program plays unbroken
+// with under wine here. A deeper one would keep no break away there: wine's
+// own stream to the sound server holds 30 ms, and breaks up on a busy
+// machine whatever the program queues. On Windows the class scheduler
+// (below) runs the mixer in time to refill a block while two still play.
 constexpr std::size_t kBlockFrames = 512;
-constexpr std::size_t kBlockCount = 8;
+constexpr std::size_t kBlockCount = 3;
 constexpr int kMostSounds = 16;
 constexpr int kMostBuffersPerSound = 8;
 // A voice is a second or two, tens of KiB; a file of gigabytes would hold the

@@ -9,8 +9,9 @@
 # prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
 # Arguments, if any, are another exe and its own arguments, run in the exe's
 # place (a test program built with it, such as decode_voice.exe).
-# Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %) and
-# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device).
+# Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %),
+# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device) and
+# WINE_DLL_OVERRIDES (more of wine's DLL overrides, "avrt=" to have none).
 # X_PROBE (tests/e2e/x_probe) keeps the windows' WM_STATE, as a window
 # manager would.
 set -euo pipefail
@@ -20,7 +21,7 @@ wine_pid=
 record_pid=
 pulse_pid=
 wm_state_pid=
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINE_DLL_OVERRIDES:+;$WINE_DLL_OVERRIDES}"
 
 stop() {
   local pid
