@@ -17,8 +17,9 @@ handlers; the game at its next frame, as its frame loop has it.
 
 Dropouts: 30 s of sound from the game (a press every 0.3 s, let go 0.1 s
 later: its voices overlap without a pause) and, at the same time, the floor
-playing a tone; once unloaded and once under `stress-ng --cpu N`. A dropout
-is a run of at least 16 zero samples inside the sound.
+playing a tone; unloaded, under `stress-ng --cpu N` started as another
+program, and under it started in the bench's own session (see LOADS). A
+dropout is a run of at least 16 zero samples inside the sound.
 """
 
 import argparse
@@ -271,7 +272,7 @@ class Subject:
     presses: list = field(default_factory=list)  # (press ns, picture ns, recording frame at the press)
     sound_ms: list = field(default_factory=list)
     picture_ms: list = field(default_factory=list)
-    dropouts: dict = field(default_factory=dict)  # "unloaded"/"loaded" -> (count, silent s, sound s)
+    dropouts: dict = field(default_factory=dict)  # LOADS' keys -> (count, silent s, sound s, CPU %, load)
 
     def round(self, counted=True):
         recorder, hand = self.session.recorder, self.session.hand
@@ -532,15 +533,21 @@ def measure_presses(kit, game, floor, rounds):
             subject.round()
 
 
-def measure_dropouts(kit, game, floor, seconds, loaded):
+# How the machine is loaded while the sound plays: not at all, by stress-ng
+# as another program (a session of its own, as a program the player starts
+# elsewhere is), and by stress-ng sharing the bench's session. Linux shares
+# the processors fairly between sessions first, so that the last gives the
+# game's threads, its X server's and its sound server's together a share like
+# that of one of the stress-ng workers.
+LOADS = {"unloaded": None, "loaded": True, "shared": False}
+
+
+def measure_dropouts(game, floor, seconds, load):
     """The game's voices, back to back, and the floor's tone, at the same time."""
-    children.stop(floor.program)
-    floor.program = kit.start_floor(floor.session, tone=True)
     stress = None
-    if loaded:
-        # In the bench's session: the load competes with the programs measured
-        # as one more program of the player's would.
-        stress = children.start(["stress-ng", "--cpu", str(os.cpu_count()), "--quiet"], cwd=game.session.dir)
+    if LOADS[load] is not None:
+        stress = children.start(["stress-ng", "--cpu", str(os.cpu_count()), "--quiet"], cwd=game.session.dir,
+                                start_new_session=LOADS[load])
     time.sleep(1)
     game_recorder = game.session.recorder
     wait_for(lambda: game_recorder.silent_for(SILENCE_BEFORE_PRESS), 20, "the game's silence", step=0.05)
@@ -557,9 +564,8 @@ def measure_dropouts(kit, game, floor, seconds, loaded):
     conditions = (busy_since(cpu), load_average())
     if stress:
         children.stop(stress)
-    key = "loaded" if loaded else "unloaded"
     for subject, start, finish in zip((game, floor), starts, ends):
-        subject.dropouts[key] = dropouts(subject.session.recorder, start, finish) + conditions
+        subject.dropouts[load] = dropouts(subject.session.recorder, start, finish) + conditions
 
 
 def median(values):
@@ -581,9 +587,11 @@ def measure_kit(kit_name, args, work, tools):
     load_after = load_average()
     result = {"name": kit_name, "kit": kit, "game": game, "floor": floor, "load": (load_before, load_after)}
     if kit_name in LOADED_KITS and args.load_seconds > 0:
-        for loaded in (False, True):
-            log(f"{kit.name}: {args.load_seconds} s of sound, {'loaded' if loaded else 'unloaded'}")
-            measure_dropouts(kit, game, floor, args.load_seconds, loaded)
+        children.stop(floor.program)
+        floor.program = kit.start_floor(floor.session, tone=True)
+        for load in LOADS:
+            log(f"{kit.name}: {args.load_seconds} s of sound, {load}")
+            measure_dropouts(game, floor, args.load_seconds, load)
     for subject in (game, floor):
         kit.stop(subject.session)
         subject.session.recorder.stop()
@@ -610,13 +618,22 @@ def dropout_text(entry):
 
 
 def conditions_text(entry):
-    return "-" if entry is None else f"{entry[3]:.0f} %, {entry[4]:.1f}"
+    return "" if entry is None else f"{entry[3]:.0f} %, {entry[4]:.1f}"
 
 
 # What the game is to meet: its press to sound at most 1.2 times its floor's,
 # and under load no dropout on the desktop, at most 0.5 % of the sound under wine.
 LATENCY_RATIO = 1.2
 LOADED_SILENCE = {"desktop": 0.0, "wine": 0.5}
+
+
+def loaded_verdict(kit_name, entries):
+    if kit_name not in LOADED_SILENCE or "loaded" not in entries:
+        return ""
+    most = LOADED_SILENCE[kit_name]
+    count, silent, sound = entries["loaded"][:3]
+    met = count == 0 if most == 0 else 100 * silent / max(sound, 1e-9) <= most
+    return f"{'no dropout' if most == 0 else f'<= {most} %'} {verdict(met)}"
 
 
 def print_table(results, args):
@@ -639,25 +656,20 @@ def print_table(results, args):
     dropped = [result for result in results if result["game"].dropouts]
     if dropped:
         print()
-        print(f"Dropouts (runs of {SHORTEST_DROPOUT} or more zero samples) in {args.load_seconds} s of back-to-back")
-        print(f"sound, game and floor at once, unloaded and under stress-ng --cpu {os.cpu_count()} (CPU busy, load average):")
+        print(f"Dropouts (runs of {SHORTEST_DROPOUT} or more zero samples) in {args.load_seconds} s of back-to-back sound,")
+        print(f"game and floor at once: unloaded, loaded by stress-ng --cpu {os.cpu_count()} as another program, and loaded")
+        print("by it in the bench's own session; each with the CPU busy and the load average:")
         print()
-        print("| kit | program | unloaded | | loaded | | target |")
-        print("| --- | --- | --- | --- | --- | --- | --- |")
+        print("| kit | program | unloaded | | loaded | | loaded, one session | | target, loaded |")
+        print("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
         for result in dropped:
             for role in ("floor", "game"):
                 entries = result[role].dropouts
-                target = ""
-                if role == "game" and result["name"] in LOADED_SILENCE and "loaded" in entries:
-                    most = LOADED_SILENCE[result["name"]]
-                    count, silent, sound = entries["loaded"][:3]
-                    share = 100 * silent / sound if sound else 0
-                    met = count == 0 if most == 0 else share <= most
-                    target = f"{'no dropout' if most == 0 else f'<= {most} %'} loaded {verdict(met)}"
-                name = result["kit"].floor_name() if role == "floor" else "the game"
-                print(f"| {result['kit'].name} | {name} | {dropout_text(entries.get('unloaded'))} | "
-                      f"{conditions_text(entries.get('unloaded'))} | {dropout_text(entries.get('loaded'))} | "
-                      f"{conditions_text(entries.get('loaded'))} | {target} |")
+                cells = [result["kit"].name, result["kit"].floor_name() if role == "floor" else "the game"]
+                for load in LOADS:
+                    cells += [dropout_text(entries.get(load)), conditions_text(entries.get(load))]
+                cells.append(loaded_verdict(result["name"], entries) if role == "game" else "")
+                print("| " + " | ".join(cells) + " |")
     print()
     print(f"Measured as {os.environ.get('USER') or os.getuid()} (uid {os.getuid()}) on {os.cpu_count()} cores.")
     for result in results:

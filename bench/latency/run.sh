@@ -32,8 +32,7 @@ scripts/deps.sh build test web-test win-test bench
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target quimbleroo latency_floor_sdl latency_x_press latency_sink_recorder x_probe >/dev/null
-scripts/win.sh >&2
-cmake --build build-win --target latency_floor_waveout >/dev/null
+scripts/win.sh >&2 # the exe, and the waveOut floor beside it
 scripts/web.sh build >&2
 
 measure=(
