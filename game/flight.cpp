@@ -2,13 +2,10 @@
 // distance the charge earned and lands exactly on it.
 #include "game/game.h"
 #include "game/game_internal.h"
+#include "game/game_texts.h"
 #include "platform/kit.h"
 
 namespace {
-
-constexpr const char kFlyingFigure[] = "Zorbifly ﾎｰｳ!!";
-constexpr const char kLandedFigure[] = "Zorbifly";
-constexpr const char kOverReadout[] = "OVER!!cm";
 
 // While distance is below `fortieths` fortieths of the target (counted in whole
 // fortieths, so small targets skip rows), the figure moves `step` cm a frame.
@@ -48,7 +45,7 @@ void RunFlightScene() {
     gameState.charge = 0;
   }
   if (gameState.distance >= gameState.screenWidth) {
-    DrawString(0, kReadoutY, kOverReadout, gameState.white, 0);
+    DrawString(0, kReadoutY, kReadoutPastTheRuler, gameState.white, 0);
   } else {
     DrawDistanceReadout();
   }

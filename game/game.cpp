@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/game_internal.h"
+#include "game/game_texts.h"
 #include "platform/kit.h"
 
 GameState gameState;
@@ -13,10 +14,6 @@ namespace {
 constexpr const char kChargeVoicePath[] = ".\\voice\\heya.mp3";
 constexpr const char kFlightVoicePath[] = ".\\voice\\hoouuuuuuuu.mp3";
 constexpr int kVoiceBuffers = 3;  // up to three plays of one voice overlap
-
-constexpr const char kClickStartText[] = "Click Start";
-constexpr const char kReadyFigure[] = "＿＿○_";
-constexpr const char kChargeFigure[] = "_|＼○_ ﾋｬｯ";
 
 constexpr int kMarqueeStep = 4;  // pixels the title moves each frame
 constexpr int kCmPerChargeFrame = 3;
@@ -91,7 +88,7 @@ void RunChargeScene() {
 }  // namespace
 
 void DrawDistanceReadout() {
-  DrawFormatString(0, kReadoutY, gameState.white, "%dcm", gameState.distance);
+  DrawFormatString(0, kReadoutY, gameState.white, kReadoutFormat, gameState.distance);
 }
 
 int GameStep() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/game_texts.h"  // kTitleText, the window caption
+
 // Everything that persists between frames; all fields start at 0.
 struct GameState {
   std::int32_t screenWidth;  // primary screen width in pixels, set once at start-up
@@ -37,9 +39,6 @@ enum ClickState : std::int32_t {
   ClickReleased = 2,  // up now, down last frame
   ClickHeld = 3,      // down now, down last frame
 };
-
-// The window caption and the scrolling title of the title scene.
-inline constexpr const char kTitleText[] = "Quimbleroo";
 
 extern GameState gameState;
 

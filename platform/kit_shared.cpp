@@ -1,20 +1,34 @@
-// What every real kit does the same way, whatever its platform: colour
-// values, formatted text handed on to the kit's own DrawString, the keys
-// that play as the mouse buttons, and the buttons kept between pumps.
+// What every real kit does the same way, whatever its platform: the window
+// mode, colour values, and text on top of the kit's own drawing and
+// measuring (kit_text.h). (The buttons and keys are folded in kit_input.cpp,
+// the frame clock's ticks reckoned in kit_frame_ticks.cpp.)
 #include <array>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/kit.h"
-#include "platform/kit_input.h"
-#include "platform/kit_keys.h"
+#include "platform/kit_text.h"
 
 namespace {
 
 constexpr std::size_t kFormattedTextBytes = 256;
 
+// An edge is the text in the edge colour drawn one pixel off in every direction.
+struct Offset {
+  int x, y;
+};
+constexpr std::array<Offset, 8> kEdgeOffsets = {
+    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+
 }  // namespace
+
+// A page can go full screen only from a player's gesture, never at the
+// start, and the game asks for a window: every kit opens one.
+int ChangeWindowMode(int windowed) {
+  return windowed != 0 ? 0 : -1;
+}
 
 // 0xAARRGGBB, opaque.
 KitColor GetColor(int red, int green, int blue) {
@@ -32,79 +46,17 @@ int DrawFormatString(int x, int y, KitColor color, const char* format, ...) {
   return DrawString(x, y, text.data(), color, 0);
 }
 
-unsigned GameKeyBit(GameKey key) {
-  return 1u << static_cast<unsigned>(key);
-}
-
-void PressGameKey(KeyboardButtons& keys, GameKey key, bool isRepeat) {
-  if (isRepeat) return;
-  keys.held |= GameKeyBit(key);
-  keys.pressedInPump |= GameKeyBit(key);
-}
-
-void ReleaseGameKey(KeyboardButtons& keys, GameKey key) {
-  keys.held &= ~GameKeyBit(key);
-}
-
-void StartKeyboardPump(KeyboardButtons& keys) {
-  keys.pressedInPump = 0;
-}
-
-void KeepGameKeysStillDown(KeyboardButtons& keys, unsigned stillDown) {
-  keys.held &= stillDown;
-}
-
-int KeyboardMouseButtons(const KeyboardButtons& keys) {
-  const unsigned down = keys.held | keys.pressedInPump;
-  const unsigned left = GameKeyBit(GameKey::kSpace) | GameKeyBit(GameKey::kEnter);
-  return ((down & left) != 0 ? kMouseLeft : 0) |
-         ((down & GameKeyBit(GameKey::kR)) != 0 ? kMouseRight : 0);
-}
-
-void StartButtonsPump(KitButtons& buttons) {
-  buttons.mousePressedInPump = 0;
-  buttons.escapePressedInPump = false;
-  StartKeyboardPump(buttons.keys);
-}
-
-void ButtonsGoAway(KitButtons& buttons) {
-  buttons.wasAway = true;
-  buttons.escapeDown = false;
-  StartButtonsPump(buttons);
-}
-
-void ButtonsComeBack(KitButtons& buttons, int pointerHeld, unsigned keysHeld) {
-  buttons.mouseButtons &= pointerHeld;
-  KeepGameKeysStillDown(buttons.keys, keysHeld);
-  buttons.wasAway = false;
-}
-
-void MouseButtonEvent(KitButtons& buttons, int button, bool down, bool inUse) {
-  if (!down) {
-    buttons.mouseButtons &= ~button;
-  } else if (inUse) {
-    buttons.mouseButtons |= button;
-    buttons.mousePressedInPump |= button;
+int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColor) {
+  if (text == nullptr) return -1;
+  if (edgeColor != 0) {
+    for (const Offset offset : kEdgeOffsets)
+      KitDrawText(x + offset.x, y + offset.y, text, edgeColor);
   }
+  return KitDrawText(x, y, text, color);
 }
 
-void EscapeKeyEvent(KitButtons& buttons, bool down, bool inUse) {
-  buttons.escapeDown = down && inUse;
-  if (buttons.escapeDown) buttons.escapePressedInPump = true;
-}
-
-void GameKeyEvent(KitButtons& buttons, GameKey key, bool down, bool isRepeat, bool inUse) {
-  if (!down) {
-    ReleaseGameKey(buttons.keys, key);
-  } else if (inUse) {
-    PressGameKey(buttons.keys, key, isRepeat);
-  }
-}
-
-int HeldMouseButtons(const KitButtons& buttons) {
-  return buttons.mouseButtons | buttons.mousePressedInPump | KeyboardMouseButtons(buttons.keys);
-}
-
-int EscapeHeld(const KitButtons& buttons) {
-  return buttons.escapeDown || buttons.escapePressedInPump ? 1 : 0;
+// A text shorter than byteLength is measured to its end, never past it.
+int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
+  if (text == nullptr || byteLength < 0) return -1;
+  return KitTextWidth(text, strnlen(text, static_cast<std::size_t>(byteLength)));
 }

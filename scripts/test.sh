@@ -22,8 +22,10 @@ fi
 if [[ ! node_modules/.package-lock.json -nt package-lock.json ]]; then
   npm ci --no-audit --no-fund
 fi
-# The site they load, in build-web/site/.
+# The site they load, in build-web/site/, and the browser kit's probe
+# beside it (Debian's emscripten finds its modules only through NODE_PATH).
 scripts/web.sh build
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build build-web --target quimbleroo_web_kit_probe
 # The Windows exe they run under wine, build-win/quimbleroo.exe.
 scripts/win.sh
 

@@ -14,9 +14,10 @@ if [[ ! -f $out/CMakeCache.txt ]]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-# decode_voice.exe is for the exe's tests (tests/windows/), latency_floor_waveout.exe
-# for the latency bench (bench/latency/): neither is for players.
-cmake --build "$out" --target quimbleroo decode_voice latency_floor_waveout
+# decode_voice.exe and the kit's test program are for the exe's tests
+# (tests/windows/), latency_floor_waveout.exe for the latency bench
+# (bench/latency/): none is for players.
+cmake --build "$out" --target quimbleroo decode_voice quimbleroo_win32_kit_test latency_floor_waveout
 cp "$out/app/quimbleroo.exe" "$out/quimbleroo.exe"
 
 # Only Windows' own DLLs: a MinGW runtime DLL would be missing on a player's machine.

@@ -1,5 +1,7 @@
-// Window events and input. The game polls once a frame; while the window is
-// not in use the kit holds it in ProcessMessage instead of drawing unseen.
+// Window events and input: SDL's events mapped onto the fold that every kit
+// shares (platform/kit_input.h). The game polls once a frame; while the
+// window is not in use the kit holds it in ProcessMessage instead of drawing
+// unseen.
 #include "platform/sdl/sdl_frame_clock.h"
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -9,71 +11,85 @@ bool IsActive(const KitInput& input) {
   return input.hasFocus && input.visible;
 }
 
-int MouseButtonBit(Uint8 button) {
+bool ControlForButton(Uint8 button, Control& control) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return kMouseLeft;
+      control = Control::kLeftMouseButton;
+      return true;
     case SDL_BUTTON_RIGHT:
-      return kMouseRight;
-    default:
-      return 0;
-  }
-}
-
-// The buttons the display server says are down now, wherever the pointer is.
-int PointerButtonsHeld(const KitInput& input) {
-  if (input.pointerButtonsForTests >= 0) return input.pointerButtonsForTests;
-  const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
-  return ((held & SDL_BUTTON_LMASK) != 0 ? kMouseLeft : 0) |
-         ((held & SDL_BUTTON_RMASK) != 0 ? kMouseRight : 0);
-}
-
-// The game's keys that SDL says are down now.
-unsigned GameKeysHeld(const KitInput& input) {
-  if (input.gameKeysForTests >= 0) return static_cast<unsigned>(input.gameKeysForTests);
-  const Uint8* state = SDL_GetKeyboardState(nullptr);
-  const auto down = [state](SDL_Keycode key) { return state[SDL_GetScancodeFromKey(key)] != 0; };
-  return (down(SDLK_SPACE) ? GameKeyBit(GameKey::kSpace) : 0) |
-         (down(SDLK_RETURN) || down(SDLK_KP_ENTER) ? GameKeyBit(GameKey::kEnter) : 0) |
-         (down(SDLK_r) ? GameKeyBit(GameKey::kR) : 0);
-}
-
-// Back in use: a button or key held since before the window went is still
-// held if it is down now; one pressed while away (the click that brought the
-// window back, say) is not a move in the game.
-void Reactivate(KitInput& input) {
-  ButtonsComeBack(input.buttons, PointerButtonsHeld(input), GameKeysHeld(input));
-}
-
-// By the key's meaning, not its place: R is R on any layout.
-bool GameKeyFor(SDL_Keycode code, GameKey& key) {
-  switch (code) {
-    case SDLK_SPACE:
-      key = GameKey::kSpace;
-      return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      key = GameKey::kEnter;
-      return true;
-    case SDLK_r:
-      key = GameKey::kR;
+      control = Control::kRightMouseButton;
       return true;
     default:
       return false;
   }
 }
 
+// By the key's meaning, not its place: R is R on any layout. Escape by its
+// place, which every layout has.
+bool ControlForKey(const SDL_Keysym& key, Control& control) {
+  if (key.scancode == SDL_SCANCODE_ESCAPE) {
+    control = Control::kEscape;
+    return true;
+  }
+  switch (key.sym) {
+    case SDLK_SPACE:
+      control = Control::kSpace;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      control = Control::kEnter;
+      return true;
+    case SDLK_r:
+      control = Control::kR;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the display server says is down now, wherever the pointer is, and
+// the game's keys SDL says are down.
+ControlSet ControlsDownNow(const KitInput& input) {
+  if (input.controlsDownForTests >= 0) return static_cast<ControlSet>(input.controlsDownForTests);
+  const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  const auto key = [keys](SDL_Keycode code) { return keys[SDL_GetScancodeFromKey(code)] != 0; };
+  const auto bitIf = [](bool down, Control control) { return down ? ControlBit(control) : 0u; };
+  return bitIf((buttons & SDL_BUTTON_LMASK) != 0, Control::kLeftMouseButton) |
+         bitIf((buttons & SDL_BUTTON_RMASK) != 0, Control::kRightMouseButton) |
+         bitIf(key(SDLK_SPACE), Control::kSpace) |
+         bitIf(key(SDLK_RETURN) || key(SDLK_KP_ENTER), Control::kEnter) |
+         bitIf(key(SDLK_r), Control::kR) | bitIf(keys[SDL_SCANCODE_ESCAPE] != 0, Control::kEscape);
+}
+
+Press PressOf(const SDL_KeyboardEvent& event) {
+  if (event.repeat != 0) return Press::kAutoRepeat;
+  if ((event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return Press::kWithCommandKey;
+  return Press::kPlain;
+}
+
 void HandleKey(KitInput& input, const SDL_KeyboardEvent& event) {
-  const bool down = event.type == SDL_KEYDOWN;
-  GameKey key{};
-  if (event.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-    EscapeKeyEvent(input.buttons, down, IsActive(input));
-  } else if (GameKeyFor(event.keysym.sym, key)) {
-    GameKeyEvent(input.buttons, key, down, event.repeat != 0, IsActive(input));
+  Control control{};
+  if (!ControlForKey(event.keysym, control)) return;
+  if (event.type == SDL_KEYDOWN) {
+    PressControl(input.fold, control, PressOf(event));
+  } else {
+    ReleaseControl(input.fold, control);
+  }
+}
+
+void HandleButton(KitInput& input, const SDL_MouseButtonEvent& event) {
+  Control control{};
+  if (!ControlForButton(event.button, control)) return;
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    PressControl(input.fold, control);
+  } else {
+    ReleaseControl(input.fold, control);
   }
 }
 
 void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
+  const bool wasActive = IsActive(input);
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       input.closed = true;
@@ -83,12 +99,10 @@ void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       input.hasFocus = false;
-      ButtonsGoAway(input.buttons);
       break;
     case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_MINIMIZED:
       input.visible = false;
-      ButtonsGoAway(input.buttons);
       break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -97,6 +111,12 @@ void HandleWindowEvent(KitInput& input, const SDL_WindowEvent& event) {
       break;
     default:
       break;
+  }
+  if (IsActive(input) == wasActive) return;
+  if (IsActive(input)) {
+    ComeBack(input.fold, ControlsDownNow(input));
+  } else {
+    GoAway(input.fold);
   }
 }
 
@@ -110,9 +130,7 @@ void HandleEvent(KitInput& input, const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      // A click that only brings the window back is not a move in the game.
-      MouseButtonEvent(input.buttons, MouseButtonBit(event.button.button),
-                       event.type == SDL_MOUSEBUTTONDOWN, IsActive(input));
+      HandleButton(input, event.button);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -129,7 +147,6 @@ int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.window == nullptr) return -1;
   KitInput& input = kit.input;
-  StartButtonsPump(input.buttons);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(input, event);
   if (!IsActive(input) && !input.closed) {
@@ -140,14 +157,14 @@ int ProcessMessage() {
     // The time away is not frames owed: pacing starts over from now.
     FrameClockRestart();
   }
-  if (input.buttons.wasAway && IsActive(input)) Reactivate(input);
+  EndPump(input.fold);
   return input.closed ? -1 : 0;
 }
 
 int GetMouseInput() {
-  return HeldMouseButtons(Kit().input.buttons);
+  return ReadButtons(Kit().input.fold);
 }
 
 int CheckHitKey(int keyCode) {
-  return keyCode == kKeyEscape ? EscapeHeld(Kit().input.buttons) : 0;
+  return ReadKey(Kit().input.fold, keyCode);
 }

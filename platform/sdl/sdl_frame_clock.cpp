@@ -4,29 +4,18 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/kit_frame_ticks.h"
+
 namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr std::int64_t kTicksPerSecond = 60;
 
-struct FrameClock {
-  std::int64_t originNanos = 0;
-  std::int64_t ticksSinceOrigin = 0;
-  bool started = false;
-};
-
-FrameClock frameClock;
+FrameTicks frameTicks;
 
 std::int64_t MonotonicNanos() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * kNanosPerSecond + now.tv_nsec;
-}
-
-// Tick k is due at origin + k/60 s, computed from the origin each time so that
-// rounding never accumulates into drift.
-std::int64_t TickDueNanos(std::int64_t tick) {
-  return frameClock.originNanos + tick * kNanosPerSecond / kTicksPerSecond;
 }
 
 void SleepUntil(std::int64_t deadlineNanos) {
@@ -40,19 +29,9 @@ void SleepUntil(std::int64_t deadlineNanos) {
 }  // namespace
 
 void FrameClockRestart() {
-  frameClock.originNanos = MonotonicNanos();
-  frameClock.ticksSinceOrigin = 0;
-  frameClock.started = true;
+  frameTicks = FrameTicks{};
 }
 
 void FrameClockWaitForNextTick() {
-  if (!frameClock.started) FrameClockRestart();
-  // A frame that overran its tick (the first one, which loads the voices, or a
-  // stall) is not caught up on: the next frame would follow it at once, a
-  // stutter of its own after the stall, and the game, which moves a step a
-  // frame, would hurry. The ticks start again from now, so the next frame
-  // comes a whole frame after this late one, as with a missed vertical sync.
-  if (MonotonicNanos() > TickDueNanos(frameClock.ticksSinceOrigin + 1)) FrameClockRestart();
-  ++frameClock.ticksSinceOrigin;
-  SleepUntil(TickDueNanos(frameClock.ticksSinceOrigin));
+  SleepUntil(NextFrameDue(frameTicks, MonotonicNanos(), kNanosPerSecond));
 }

@@ -6,9 +6,10 @@
 // sdl_frame_clock.cpp, so the shipped program carries no switch for it.
 #pragma once
 
-// Takes "now" as tick 0 of a fresh clock: the next wait ends one frame later.
+// A fresh clock: the ticks start again from the next frame shown.
 void FrameClockRestart();
 
-// Sleeps until the next tick of the clock. A caller that has overrun the tick
-// gets a fresh origin and sleeps a whole frame, instead of a burst of frames.
+// Sleeps until the next tick of the clock (platform/kit_frame_ticks.h). A
+// caller that has overrun the tick gets a fresh origin and sleeps a whole
+// frame, instead of a burst of frames.
 void FrameClockWaitForNextTick();

@@ -80,9 +80,9 @@ bool OpenWindow(KitState& kit) {
   }
   // Hidden until the renderer is made: a GPU renderer makes SDL destroy and
   // recreate the X window for its visual, which a shown window would flash.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  kit.window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+  kit.window =
+      SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       settings.width, settings.height, SDL_WINDOW_HIDDEN);
   if (kit.window == nullptr) {
     KitReport("cannot open the window", SDL_GetError());
     return false;
@@ -98,8 +98,6 @@ bool OpenWindow(KitState& kit) {
     KitReport("cannot open a renderer", SDL_GetError());
     return false;
   }
-  // Full screen keeps the game's coordinates; SDL scales them to the display.
-  if (!settings.windowed) SDL_RenderSetLogicalSize(kit.renderer, settings.width, settings.height);
   // Set on the X window that stays, the one the renderer may have remade.
   SetGameWindowIcon(kit.window);
   SDL_ShowWindow(kit.window);
@@ -133,11 +131,6 @@ int GetPrimaryScreenWidth() {
 int SetGraphMode(int width, int height, int /*colorBits*/, int /*refreshRate*/) {
   Kit().settings.width = width;
   Kit().settings.height = height;
-  return 0;
-}
-
-int ChangeWindowMode(int windowed) {
-  Kit().settings.windowed = windowed != 0;
   return 0;
 }
 

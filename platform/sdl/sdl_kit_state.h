@@ -20,23 +20,20 @@
 struct KitSettings {
   int width = 640;
   int height = 480;
-  bool windowed = true;
   std::string caption = "quimbleroo";
   KitColor background = 0xFF000000;
 };
 
 struct KitInput {
-  // The buttons and keys, as every kit keeps them (platform/kit_input.h).
-  KitButtons buttons;
+  // The buttons and keys, folded as in every kit (platform/kit_input.h).
+  InputFold fold;
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;
   bool visible = true;
-  // For the kit's tests: what the display server says is held (kMouseLeft |
-  // kMouseRight), in place of asking it; -1 asks it.
-  int pointerButtonsForTests = -1;
-  // The same for the keys (GameKeyBit of each held); -1 asks SDL.
-  int gameKeysForTests = -1;
+  // For the kit's tests: the controls the display server and SDL say are
+  // down (a ControlSet), in place of asking them; -1 asks them.
+  long long controlsDownForTests = -1;
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
 

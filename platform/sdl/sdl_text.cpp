@@ -1,5 +1,5 @@
-// Text in the kit's default font: drawing and measuring (formatting is in
-// platform/kit_shared.cpp).
+// Text in the kit's default font: drawing and measuring (the edge, the
+// checks and formatting are in platform/kit_shared.cpp).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/kit_text.h"
 #include "platform/sdl/sdl_font.h"
 #include "platform/sdl/sdl_text_draw.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int kFontPixelSize = 16;
 constexpr std::size_t kMeasuredTextBytes = 512;
-
-// An edge is the text in the edge colour drawn one pixel off in every direction.
-constexpr std::array<SDL_Point, 8> kEdgeOffsets = {
-    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
 
 int CountMissingGlyphs(TTF_Font* font) {
   const auto characters = GameCharacters();
@@ -179,25 +176,18 @@ void TextClose(KitState& kit) {
   if (TTF_WasInit() != 0) TTF_Quit();
 }
 
-int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColor) {
+int KitDrawText(int x, int y, const char* text, KitColor color) {
   KitState& kit = Kit();
-  if (kit.renderer == nullptr || kit.text.font == nullptr || text == nullptr) return -1;
+  if (kit.renderer == nullptr || kit.text.font == nullptr) return -1;
   if (*text == '\0') return 0;
-  if (edgeColor != 0) {
-    for (const SDL_Point& offset : kEdgeOffsets) {
-      DrawInOneColour(kit, x + offset.x, y + offset.y, text, edgeColor);
-    }
-  }
   return DrawInOneColour(kit, x, y, text, color);
 }
 
-int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
+int KitTextWidth(const char* text, std::size_t bytes) {
   KitState& kit = Kit();
-  if (kit.text.font == nullptr || text == nullptr || byteLength < 0) return -1;
+  if (kit.text.font == nullptr) return -1;
   std::array<char, kMeasuredTextBytes> prefix{};
-  const std::size_t length =
-      strnlen(text, std::min(static_cast<std::size_t>(byteLength), prefix.size() - 1));
-  std::memcpy(prefix.data(), text, length);
+  std::memcpy(prefix.data(), text, std::min(bytes, prefix.size() - 1));
   // A text already drawn has its width at hand, without laying it out again.
   const int cachedWidth = kit.text.cache.FindWidth(prefix.data());
   if (cachedWidth >= 0) return cachedWidth;

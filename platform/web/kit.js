@@ -13,49 +13,36 @@
 
 // --- Input ---
 //
-// Pointer events anywhere on the page and Escape, kept as the kit's two
-// mouse buttons. The page is the game's window: on a phone the canvas is a
-// strip at the top of the screen and a thumb lands anywhere, so a press on
-// the black below it counts as one on the canvas does. A mouse gives its own
-// buttons; a touch or pen contact is the left button, and a second finger
-// down at the same time is the right one, so that a phone player can bring
-// the figure back. The keys that play are handed on (handKey) to the C++
-// side, which folds them into the same two buttons as every kit does.
-
-const LEFT = 1 << 0;
-const RIGHT = 1 << 1;
+// Pointer events anywhere on the page, the keys, and the page going out of
+// use and coming back, handed on to the game's side (`side`, web_kit.cpp),
+// which folds them into the game's two buttons and its keys by the rules
+// every kit shares (platform/kit_input.h). The page is the game's window: on
+// a phone the canvas is a strip at the top of the screen and a thumb lands
+// anywhere, so a press on the black below it counts as one on the canvas
+// does. A mouse hands on its buttons as each of its events reports them; a
+// touch or pen hands on how many contacts are down.
 
 // In a portal's frame the page around it can have the focus; a press on the
 // game there is the player's press on the game, and gives it the focus.
 const inFrame = window !== window.top;
 
-function createInput(page, { onPress, handKey }) {
-  let mouse = 0; // buttons of a mouse, as its events report them
+function createInput(page, { onPress, side }) {
   const contacts = new Set(); // touch and pen contacts now down
-  let pressedSinceFrame = 0; // so that a tap shorter than a frame is seen
-  let pressedThisFrame = 0;
-  let escapeHeld = false;
-  let escapeTapped = false;
   // A page that has not been told otherwise counts as focused, as a desktop
   // window that never had a focus event does.
   let focused = true;
+  let inUse = true; // as the game's side was last told
+  const backInUse = []; // resolves of those waiting for the page to be in use
   const listeners = [];
 
-  const held = () =>
-    mouse | (contacts.size >= 1 ? LEFT : 0) | (contacts.size >= 2 ? RIGHT : 0);
   const isActive = () => focused && !document.hidden;
-  const takesPresses = () => isActive() || (inFrame && !document.hidden);
 
-  // Buttons that go down are pressed for at least one frame; a press on a
-  // page that is away does not count, a release always does.
-  function change(update) {
-    const before = held();
-    update();
-    if (!takesPresses()) {
-      mouse &= before;
-      return;
-    }
-    pressedSinceFrame |= held() & ~before;
+  // Tells the game's side when the page goes out of use or comes back.
+  function followUse() {
+    if (isActive() === inUse) return;
+    inUse = isActive();
+    side.inUse(inUse);
+    if (inUse) for (const resolve of backInUse.splice(0)) resolve();
   }
 
   function listen(target, type, handler, options) {
@@ -63,66 +50,57 @@ function createInput(page, { onPress, handKey }) {
     listeners.push(() => target.removeEventListener(type, handler, options));
   }
 
+  function handPointer(event) {
+    if (event.pointerType === "mouse") return side.mouse(event.buttons);
+    if (event.type === "pointerdown") contacts.add(event.pointerId);
+    else if (event.type !== "pointermove") contacts.delete(event.pointerId);
+    side.fingers(contacts.size);
+  }
+
   function onPointerDown(event) {
-    if (!takesPresses()) return;
-    // Its default is left alone: it moves the keyboard's focus to the page,
-    // which in a frame is how Escape and the keys reach the game at all. What
-    // else a press would do is kept off by the page's styles (user-select,
-    // touch-action) and by selectstart and dragstart below.
-    if (inFrame && !document.hasFocus()) window.focus();
-    onPress(event.pointerType);
-    // So that a release outside the page is still seen. The root element
-    // takes it, whatever was pressed: it is never replaced or removed, which
-    // would let the capture go.
-    try {
-      page.documentElement.setPointerCapture(event.pointerId);
-    } catch {
-      // a pointer no longer down (or made up by a script) has nothing to capture
+    if (isActive() || (inFrame && !document.hidden)) {
+      // Its default is left alone: it moves the keyboard's focus to the page,
+      // which in a frame is how Escape and the keys reach the game at all. What
+      // else a press would do is kept off by the page's styles (user-select,
+      // touch-action) and by selectstart and dragstart below.
+      if (inFrame && !document.hasFocus()) {
+        window.focus();
+        focused = true;
+        followUse();
+      }
+      onPress(event.pointerType);
+      // So that a release outside the page is still seen. The root element
+      // takes it, whatever was pressed: it is never replaced or removed, which
+      // would let the capture go.
+      try {
+        page.documentElement.setPointerCapture(event.pointerId);
+      } catch {
+        // a pointer no longer down (or made up by a script) has nothing to capture
+      }
     }
-    change(() => {
-      if (event.pointerType === "mouse") mouse = event.buttons & (LEFT | RIGHT);
-      else contacts.add(event.pointerId);
-    });
+    handPointer(event);
   }
 
-  // A mouse reports every button on every event: a second button pressed
-  // while one is held comes as a move, and a release missed while away is
-  // put right by the next event.
-  function onPointerMove(event) {
-    if (event.pointerType === "mouse") change(() => (mouse = event.buttons & (LEFT | RIGHT)));
-  }
-
-  function onPointerEnd(event) {
-    change(() => {
-      if (event.pointerType === "mouse") mouse = event.buttons & (LEFT | RIGHT);
-      else contacts.delete(event.pointerId);
-    });
-  }
-
-  function onEscape(event) {
-    escapeHeld = event.type === "keydown" && isActive();
-    if (escapeHeld) escapeTapped = true;
-  }
-
-  // A key pressed while the page is away is no move; one pressed with Ctrl,
-  // Alt or Meta is the browser's (Ctrl+R reloads). A key that plays does
-  // nothing else: Space would scroll the page, Enter activate what has the focus.
+  // A key that plays does nothing else: Space would scroll the page, Enter
+  // activate what has the focus. One pressed with Ctrl, Alt or Meta, or
+  // while the page is away, is the browser's (Ctrl+R reloads); the game's
+  // side says which.
   function onKey(event) {
-    if (event.key === "Escape") return onEscape(event);
     const down = event.type === "keydown";
-    if (down && (!isActive() || event.ctrlKey || event.altKey || event.metaKey)) return;
-    if (!handKey(event.key, down, event.repeat)) return;
+    const commandKey = event.ctrlKey || event.altKey || event.metaKey;
+    if (!side.key(event.key, down, event.repeat, commandKey)) return;
     event.preventDefault();
     if (down) onPress("keyboard");
   }
 
   listen(page, "pointerdown", onPointerDown);
-  listen(page, "pointermove", onPointerMove);
-  listen(page, "pointerup", onPointerEnd);
-  listen(page, "pointercancel", onPointerEnd);
-  listen(page, "lostpointercapture", (event) => {
-    if (event.pointerType !== "mouse") contacts.delete(event.pointerId);
-  });
+  // A mouse reports every button on every event: a second button pressed
+  // while one is held comes as a move, and a release missed while away is
+  // put right by the next event.
+  listen(page, "pointermove", (event) => event.pointerType === "mouse" && handPointer(event));
+  listen(page, "pointerup", handPointer);
+  listen(page, "pointercancel", handPointer);
+  listen(page, "lostpointercapture", (event) => event.pointerType !== "mouse" && handPointer(event));
   // The right button's menu, and a long press's on a phone.
   listen(page, "contextmenu", (event) => event.preventDefault());
   // Select-all: where nothing may be selected, Firefox still selects the
@@ -131,33 +109,20 @@ function createInput(page, { onPress, handKey }) {
   listen(page, "dragstart", (event) => event.preventDefault());
   listen(window, "keydown", onKey);
   listen(window, "keyup", onKey);
-  listen(window, "blur", () => (focused = false));
-  listen(window, "focus", () => (focused = true));
+  listen(window, "blur", () => {
+    focused = false;
+    followUse();
+  });
+  listen(window, "focus", () => {
+    focused = true;
+    followUse();
+  });
+  listen(document, "visibilitychange", followUse);
 
   return {
     isActive,
-    // Called once a frame, by the message pump: the presses since the last
-    // call count for the frame to come.
-    startFrame() {
-      pressedThisFrame = pressedSinceFrame;
-      pressedSinceFrame = 0;
-      escapeTapped = false;
-    },
-    mouseButtons: () => held() | pressedThisFrame,
-    escapeDown: () => (escapeHeld || escapeTapped ? 1 : 0),
     // Resolves once the page is in use again.
-    untilActive() {
-      return new Promise((resolve) => {
-        const check = () => {
-          if (!isActive()) return;
-          window.removeEventListener("focus", check);
-          document.removeEventListener("visibilitychange", check);
-          resolve();
-        };
-        window.addEventListener("focus", check);
-        document.addEventListener("visibilitychange", check);
-      });
-    },
+    untilActive: () => new Promise((resolve) => (isActive() ? resolve() : backInUse.push(resolve))),
     close() {
       for (const remove of listeners) remove();
     },
@@ -277,59 +242,10 @@ function createSound(readFile) {
   };
 }
 
-// --- The scene in words ---
-//
-// What a sighted player sees change, said in a polite live region for a
-// screen reader: the Ready scene, a jump, the landing with its distance, and
-// the return to Ready. The kit knows the scene only from what the game draws:
-// the figure's text of each frame, and the distance read-out.
-
-const FIGURES = {
-  "＿＿○_": "ready",
-  "_|＼○_ ﾋｬｯ": "charge",
-  "Zorbifly ﾎｰｳ!!": "flight",
-  Zorbifly: "landed",
-};
-const READOUT = /^(\d+)cm$/;
-const READOUT_PAST_THE_RULER = "OVER!!cm";
-
-// The read-out as a screen reader says it well: "271 cm".
-const spokenDistance = (readout) =>
-  readout === READOUT_PAST_THE_RULER ? "OVER!! cm, past the end of the ruler" : readout.replace(READOUT, "$1 cm");
-
-// What to say when the scene becomes `scene` after `before`, or null.
-function sceneLine(before, scene, readout) {
-  if (scene === "ready") return before === null || before === "title" ? "Ready to jump." : "Back to Ready.";
-  if (scene === "flight" && before === "charge") return "Jump!";
-  if (scene === "landed" && readout) return `Landed at ${spokenDistance(readout)}.`;
-  return null;
-}
-
-function createNarrator(line) {
-  let texts = [];
-  let scene = null;
-  return {
-    startFrame: () => (texts = []),
-    drew: (text) => texts.push(text),
-    // The frame is done: says what changed, if anything worth saying did.
-    endFrame() {
-      const figure = texts.find((text) => text in FIGURES);
-      const shown = figure ? FIGURES[figure] : "title";
-      if (shown === scene) return;
-      const readout = texts.find((text) => READOUT.test(text) || text === READOUT_PAST_THE_RULER);
-      const words = sceneLine(scene, shown, readout);
-      scene = shown;
-      if (words && line) line.textContent = words;
-    },
-  };
-}
-
 // --- The kit ---
 
 const FONT_FAMILY = "Quimbleroo";
 const FONT_SIZE = 16; // CSS pixels, as the desktop draws
-const TICKS_PER_SECOND = 60;
-const TICK_MS = 1000 / TICKS_PER_SECOND;
 // Animation frame times are rounded; a frame this close to its tick is on it.
 const TICK_SLACK_MS = 1;
 const LARGEST_SIDE = 16384;
@@ -339,6 +255,7 @@ const BACK_FROM_AWAY = 1; // the pump's answer after the page was away (web_kit.
 // a wait that ended elsewhere (the font loaded, the page back in use): a
 // frame drawn in any other task would be drawn over by the next one, in the
 // animation frame that follows, before the browser had painted it.
+// It resolves to the animation frame's time.
 const fromAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
 // The page's one line about the game, and the state tests and styles can read.
@@ -386,7 +303,7 @@ async function loadFont(bytes) {
 
 // readFile(path) resolves to one of the site's files, as an ArrayBuffer;
 // font to the game's font file, as one. scene, if given, is the live region
-// that says what the player sees change.
+// where the game's side says what the player sees change.
 function createKit({ canvas, status, hint = null, scene = null, readFile, font }) {
   let context = null;
   let scale = 1; // device pixels per CSS pixel
@@ -395,8 +312,8 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   let input = null;
   let sound = null;
   const colors = new Map(); // the game uses a few hundred at most
-  const clock = { origin: null, ticks: 0 };
-  const narrator = createNarrator(scene);
+  let side = null; // the game's side, web_kit.cpp, as open() is handed it
+  let frameTime = null; // of the animation frame the game last went on in
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont(font);
   showHint(hint, likelyPointer());
@@ -428,9 +345,12 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       document.title = caption;
     },
 
-    // handKey(key, down, repeat) hands a key event to the game's side and
-    // says whether the key plays.
-    async open(width, height, backgroundColor, handKey = () => false) {
+    // gameSide: what the kit hands on to the game's side (kit_imports.js):
+    // key(key, down, repeat, commandKey), which says whether the key plays;
+    // mouse(buttons); fingers(count); inUse(inUse); and nextFrameDue(time),
+    // which takes the animation frame time of the frame just drawn and
+    // gives that of the tick the next is due at.
+    async open(width, height, backgroundColor, gameSide) {
       if (!(width > 0 && height > 0 && width <= LARGEST_SIDE && height <= LARGEST_SIDE)) {
         say(status, "failed", `Quimbleroo cannot start: a ${width} x ${height} screen is too small to play on.`);
         return -1;
@@ -446,8 +366,9 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound(readFile);
-      input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), handKey });
-      await fromAnimationFrame();
+      side = gameSide;
+      input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), side });
+      frameTime = await fromAnimationFrame();
       say(status, "running", "");
       return 0;
     },
@@ -461,52 +382,42 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
     clear() {
       context.fillStyle = background;
       context.fillRect(0, 0, canvas.width, canvas.height);
-      narrator.startFrame();
     },
 
-    // What the game drew shows when this animation frame ends. Tick k falls
-    // at origin + k/60 s, and the game goes on at the first animation frame
-    // at or after its next tick. A frame that comes a whole tick late (a
-    // stall, a busy machine), or the first after the ticks were let go,
-    // starts them afresh rather than hurrying the frames that follow.
+    // What the game drew shows when this animation frame ends. The game's
+    // side reckons the ticks of the 60 Hz clock (platform/kit_frame_ticks.h)
+    // from the times of the animation frames the game draws in, and the game
+    // goes on at the first animation frame at or after the tick it gives.
     present(resume) {
-      narrator.endFrame();
+      const due = side.nextFrameDue(frameTime);
       requestAnimationFrame(function check(now) {
-        const due = clock.origin + (clock.ticks + 1) * TICK_MS;
-        if (clock.origin !== null && now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
-        if (clock.origin === null || now > due + TICK_MS) {
-          clock.origin = now;
-          clock.ticks = 0;
-        } else {
-          clock.ticks += 1;
-        }
+        if (now + TICK_SLACK_MS < due) return requestAnimationFrame(check);
+        frameTime = now;
         resume();
       });
     },
 
     // While the page is hidden or another window has the focus the game
-    // stands still here; the time away is not frames owed. Resumes with
-    // BACK_FROM_AWAY after such a wait, else 0.
+    // stands still here. Resumes with BACK_FROM_AWAY after such a wait (the
+    // time away is not frames owed: the game's side starts the ticks
+    // afresh), else 0.
     pump(resume) {
-      if (input.isActive()) {
-        input.startFrame();
-        return resume(0);
-      }
-      input.untilActive().then(fromAnimationFrame).then(() => {
-        clock.origin = null;
-        input.startFrame();
+      if (input.isActive()) return resume(0);
+      input.untilActive().then(fromAnimationFrame).then((time) => {
+        frameTime = time;
         resume(BACK_FROM_AWAY);
       });
     },
 
-    mouseButtons: () => input.mouseButtons(),
-    escapeDown: () => input.escapeDown(),
+    // The live region's line, as the game's side words what the player sees.
+    describe(line) {
+      if (scene) scene.textContent = line;
+    },
     loadSound: (path, bufferCount) => sound.load(path, bufferCount),
     playSound: (handle) => sound.play(handle),
 
     textWidth: (text) => Math.round(context.measureText(text).width / scale),
     drawText(x, y, text, color) {
-      narrator.drew(text);
       fillStyle(color);
       context.fillText(text, edge(x), edge(y) + ascent);
     },

@@ -11,19 +11,34 @@ mergeInto(LibraryManager.library, {
   web_set_caption: function (caption) {
     Module.kit.setCaption(UTF8ToString(caption));
   },
-  // The kit hands each key event on (handKey) to the C++ side, where the
-  // keys fold into the game's buttons as in every kit (web_kit.cpp); the
-  // answer says whether the key plays. The key's name goes into keyName as
-  // UTF-8, cut to whole characters, and ends in a zero.
+  // The kit hands its input on to the C++ side (gameSide), where it is
+  // folded into the game's buttons and keys as in every kit (web_kit.cpp),
+  // and asks it when the next frame is due. A key's name goes into keyName
+  // as UTF-8, cut to whole characters, and ends in a zero; the answer says
+  // whether the key plays.
   web_open: function (width, height, background, keyName, keyNameSize) {
     var encoder = new TextEncoder();
-    function handKey(key, down, repeat) {
-      var written = encoder.encodeInto(key, HEAPU8.subarray(keyName, keyName + keyNameSize - 1)).written;
-      HEAPU8[keyName + written] = 0;
-      return _web_key_event(down ? 1 : 0, repeat ? 1 : 0) === 1;
-    }
+    var gameSide = {
+      key: function (key, down, repeat, commandKey) {
+        var written = encoder.encodeInto(key, HEAPU8.subarray(keyName, keyName + keyNameSize - 1)).written;
+        HEAPU8[keyName + written] = 0;
+        return _web_key_event(down ? 1 : 0, repeat ? 1 : 0, commandKey ? 1 : 0) === 1;
+      },
+      mouse: function (buttons) {
+        _web_mouse_event(buttons);
+      },
+      fingers: function (count) {
+        _web_fingers_event(count);
+      },
+      inUse: function (inUse) {
+        _web_in_use(inUse ? 1 : 0);
+      },
+      nextFrameDue: function (frameTime) {
+        return _web_next_frame_due(frameTime);
+      },
+    };
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.kit.open(width, height, background >>> 0, handKey).then(wakeUp);
+      Module.kit.open(width, height, background >>> 0, gameSide).then(wakeUp);
     });
   },
   web_close: function () {
@@ -42,11 +57,8 @@ mergeInto(LibraryManager.library, {
       Module.kit.pump(wakeUp);
     });
   },
-  web_mouse_buttons: function () {
-    return Module.kit.mouseButtons();
-  },
-  web_escape_down: function () {
-    return Module.kit.escapeDown();
+  web_describe: function (line) {
+    Module.kit.describe(UTF8ToString(line));
   },
   web_load_sound: function (path, bufferCount) {
     return Module.kit.loadSound(UTF8ToString(path), bufferCount);

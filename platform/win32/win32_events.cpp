@@ -1,5 +1,7 @@
-// Window messages and input. The game polls once a frame; while the window is
-// not in use the kit holds it in ProcessMessage instead of drawing unseen.
+// Window messages and input: Windows' messages mapped onto the fold that
+// every kit shares (platform/kit_input.h). The game polls once a frame; while
+// the window is not in use the kit holds it in ProcessMessage instead of
+// drawing unseen.
 #include "platform/win32/win32_kit_state.h"
 
 namespace {
@@ -12,42 +14,31 @@ bool IsDown(int virtualKey) {
   return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-// The buttons down now, wherever the pointer is. GetAsyncKeyState reads the
+// What is down now, wherever the pointer is. GetAsyncKeyState reads the
 // physical buttons; with the buttons swapped, the right one is the primary.
-int PointerButtonsHeld() {
+ControlSet ControlsDownNow() {
   const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
-  const bool primary = IsDown(swapped ? VK_RBUTTON : VK_LBUTTON);
-  const bool secondary = IsDown(swapped ? VK_LBUTTON : VK_RBUTTON);
-  return (primary ? kMouseLeft : 0) | (secondary ? kMouseRight : 0);
-}
-
-unsigned GameKeysHeld() {
-  return (IsDown(VK_SPACE) ? GameKeyBit(GameKey::kSpace) : 0) |
-         (IsDown(VK_RETURN) ? GameKeyBit(GameKey::kEnter) : 0) |
-         (IsDown('R') ? GameKeyBit(GameKey::kR) : 0);
-}
-
-// Back in use: a button or key held since before the window went is still
-// held if it is down now; one pressed while away is not a move in the game,
-// nor is the click that brought the window back, whose button-down may come
-// after the activation.
-void Reactivate(KitInput& input) {
-  const int held = PointerButtonsHeld();
-  ButtonsComeBack(input.buttons, held, GameKeysHeld());
-  input.buttonsPressedWhileAway = held & ~input.buttons.mouseButtons;
+  const auto bitIf = [](bool down, Control control) { return down ? ControlBit(control) : 0u; };
+  return bitIf(IsDown(swapped ? VK_RBUTTON : VK_LBUTTON), Control::kLeftMouseButton) |
+         bitIf(IsDown(swapped ? VK_LBUTTON : VK_RBUTTON), Control::kRightMouseButton) |
+         bitIf(IsDown(VK_SPACE), Control::kSpace) | bitIf(IsDown(VK_RETURN), Control::kEnter) |
+         bitIf(IsDown('R'), Control::kR) | bitIf(IsDown(VK_ESCAPE), Control::kEscape);
 }
 
 // By the key's meaning: R is R on any layout. VK_RETURN is either Enter key.
-bool GameKeyFor(WPARAM virtualKey, GameKey& key) {
+bool ControlForKey(WPARAM virtualKey, Control& control) {
   switch (virtualKey) {
     case VK_SPACE:
-      key = GameKey::kSpace;
+      control = Control::kSpace;
       return true;
     case VK_RETURN:
-      key = GameKey::kEnter;
+      control = Control::kEnter;
       return true;
     case 'R':
-      key = GameKey::kR;
+      control = Control::kR;
+      return true;
+    case VK_ESCAPE:
+      control = Control::kEscape;
       return true;
     default:
       return false;
@@ -55,41 +46,58 @@ bool GameKeyFor(WPARAM virtualKey, GameKey& key) {
 }
 
 // Bit 30 of a key message's lParam: the key was already down, an auto-repeat.
-bool IsAutoRepeat(LPARAM lParam) {
-  return (static_cast<unsigned long long>(lParam) & (1ull << 30)) != 0;
+// GetKeyState: the modifiers as they were when this message was sent.
+Press PressOf(LPARAM lParam) {
+  if ((static_cast<unsigned long long>(lParam) & (1ull << 30)) != 0) return Press::kAutoRepeat;
+  const auto held = [](int virtualKey) { return GetKeyState(virtualKey) < 0; };
+  if (held(VK_CONTROL) || held(VK_MENU) || held(VK_LWIN) || held(VK_RWIN)) {
+    return Press::kWithCommandKey;
+  }
+  return Press::kPlain;
 }
 
 void HandleKey(KitInput& input, WPARAM virtualKey, LPARAM lParam, bool down) {
-  GameKey key{};
-  if (virtualKey == VK_ESCAPE) {
-    EscapeKeyEvent(input.buttons, down, IsActive(input));
-  } else if (GameKeyFor(virtualKey, key)) {
-    GameKeyEvent(input.buttons, key, down, IsAutoRepeat(lParam), IsActive(input));
+  Control control{};
+  if (!ControlForKey(virtualKey, control)) return;
+  if (down) {
+    PressControl(input.fold, control, PressOf(lParam));
+  } else {
+    ReleaseControl(input.fold, control);
   }
 }
 
-void HandleButton(HWND window, KitInput& input, int button, bool down) {
-  const bool inUse = IsActive(input) && (input.buttonsPressedWhileAway & button) == 0;
-  MouseButtonEvent(input.buttons, button, down, inUse);
-  if (!down) input.buttonsPressedWhileAway &= ~button;
+void HandleButton(HWND window, KitInput& input, Control button, bool down) {
+  if (down) {
+    PressControl(input.fold, button);
+  } else {
+    ReleaseControl(input.fold, button);
+  }
   // A release outside the window still reaches it.
-  if (input.buttons.mouseButtons != 0) {
+  const ControlSet mouse =
+      ControlBit(Control::kLeftMouseButton) | ControlBit(Control::kRightMouseButton);
+  if ((input.fold.held & mouse) != 0) {
     SetCapture(window);
   } else {
     ReleaseCapture();
   }
 }
 
+// Back in use, the buttons and keys down now are asked for: a button's
+// down of the click that brought the window back may come after the
+// activation, and counts only once let go.
 void HandleActivation(HWND window, KitInput& input, WPARAM wParam) {
+  const bool wasActive = IsActive(input);
   input.active = LOWORD(wParam) != WA_INACTIVE;
   input.minimised = HIWORD(wParam) != 0;
+  if (IsActive(input) == wasActive) return;
   if (!IsActive(input)) {
-    ButtonsGoAway(input.buttons);
-  } else {
-    // WM_ACTIVATE is sent, not posted, and GetMessage waits on after a sent
-    // message: a posted one wakes the wait in ProcessMessage.
-    PostMessageW(window, WM_NULL, 0, 0);
+    GoAway(input.fold);
+    return;
   }
+  ComeBack(input.fold, ControlsDownNow());
+  // WM_ACTIVATE is sent, not posted, and GetMessage waits on after a sent
+  // message: a posted one wakes the wait in ProcessMessage.
+  PostMessageW(window, WM_NULL, 0, 0);
 }
 
 void HandleDpiChange(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -109,14 +117,6 @@ void Paint(HWND window) {
     if (Kit().screen.memory != nullptr) ShowBackScreen(Kit().screen, target);
     EndPaint(window, &paint);
   }
-}
-
-// A button or key let go. The game asks for the buttons once a frame, and a
-// frame late on a busy machine can find a release and the next press both
-// waiting: the pump ends at the release, so that the game sees the button up
-// for a frame and the press as a fresh one in the next.
-bool IsLetGo(UINT message) {
-  return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_KEYUP;
 }
 
 void WaitWhileAway(KitInput& input) {
@@ -145,16 +145,22 @@ LRESULT CALLBACK KitWindowProcedure(HWND window, UINT message, WPARAM wParam, LP
       return MA_ACTIVATEANDEAT;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-      HandleButton(window, input, kMouseLeft, message == WM_LBUTTONDOWN);
+      HandleButton(window, input, Control::kLeftMouseButton, message == WM_LBUTTONDOWN);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      HandleButton(window, input, kMouseRight, message == WM_RBUTTONDOWN);
+      HandleButton(window, input, Control::kRightMouseButton, message == WM_RBUTTONDOWN);
       return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
       HandleKey(input, wParam, lParam, message == WM_KEYDOWN);
       return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      // With Alt held: no press, though a key let go counts; the system
+      // keeps its own (Alt+F4 closes, Alt+Space opens the window's menu).
+      HandleKey(input, wParam, lParam, message == WM_SYSKEYDOWN);
+      break;
     case WM_DPICHANGED:
       HandleDpiChange(window, wParam, lParam);
       return 0;
@@ -173,23 +179,21 @@ int ProcessMessage() {
   KitState& kit = Kit();
   if (kit.screen.window == nullptr) return -1;
   KitInput& input = kit.input;
-  StartButtonsPump(input.buttons);
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) input.closed = true;
     TranslateMessage(&message);
     DispatchMessageW(&message);
-    if (IsLetGo(message.message)) break;
   }
   if (!IsActive(input) && !input.closed) WaitWhileAway(input);
-  if (input.buttons.wasAway && IsActive(input)) Reactivate(input);
+  EndPump(input.fold);
   return input.closed ? -1 : 0;
 }
 
 int GetMouseInput() {
-  return HeldMouseButtons(Kit().input.buttons);
+  return ReadButtons(Kit().input.fold);
 }
 
 int CheckHitKey(int keyCode) {
-  return keyCode == kKeyEscape ? EscapeHeld(Kit().input.buttons) : 0;
+  return ReadKey(Kit().input.fold, keyCode);
 }

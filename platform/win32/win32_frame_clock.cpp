@@ -1,19 +1,16 @@
 // The steady 60 Hz clock that paces the frames, whatever the display's rate.
 #include <cstdint>
 
+#include "platform/kit_frame_ticks.h"
 #include "platform/win32/win32_kit_state.h"
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 60;
-
 struct FrameClock {
   std::int64_t counterPerSecond = 0;
-  std::int64_t origin = 0;
-  std::int64_t ticksSinceOrigin = 0;
-  bool started = false;
+  FrameTicks ticks;
   bool timerPeriodSet = false;
 };
 
@@ -23,12 +20,6 @@ std::int64_t CounterNow() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   return now.QuadPart;
-}
-
-// Tick k is due at origin + k/60 s, computed from the origin each time so that
-// rounding never accumulates into drift.
-std::int64_t TickDue(std::int64_t tick) {
-  return frameClock.origin + tick * frameClock.counterPerSecond / kTicksPerSecond;
 }
 
 // Sleep wakes on the system timer: 1 ms once timeBeginPeriod(1) asks for it,
@@ -49,19 +40,13 @@ void FrameClockRestart() {
     frameClock.counterPerSecond = frequency.QuadPart;
   }
   if (!frameClock.timerPeriodSet) frameClock.timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
-  frameClock.origin = CounterNow();
-  frameClock.ticksSinceOrigin = 0;
-  frameClock.started = true;
+  frameClock.ticks = FrameTicks{};
 }
 
+// The ticks are reckoned in platform/kit_frame_ticks.cpp.
 void FrameClockWaitForNextTick() {
-  if (!frameClock.started) FrameClockRestart();
-  // A frame that overran its tick (the first one, which loads the voices, or a
-  // stall) is not caught up on: the ticks start again from now, so the next
-  // frame comes a whole frame after this late one.
-  if (CounterNow() > TickDue(frameClock.ticksSinceOrigin + 1)) FrameClockRestart();
-  ++frameClock.ticksSinceOrigin;
-  SleepUntil(TickDue(frameClock.ticksSinceOrigin));
+  if (frameClock.counterPerSecond == 0) FrameClockRestart();
+  SleepUntil(NextFrameDue(frameClock.ticks, CounterNow(), frameClock.counterPerSecond));
 }
 
 void FrameClockClose() {

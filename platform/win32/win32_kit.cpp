@@ -172,11 +172,6 @@ int SetGraphMode(int width, int height, int /*colorBits*/, int /*refreshRate*/) 
   return 0;
 }
 
-// The game always runs in a window.
-int ChangeWindowMode(int windowed) {
-  return windowed != 0 ? 0 : -1;
-}
-
 // The kit never writes a log file, so there is nothing to switch off.
 int SetOutApplicationLogValidFlag(int /*enabled*/) {
   return 0;

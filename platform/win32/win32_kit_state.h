@@ -22,11 +22,8 @@ struct KitSettings {
 };
 
 struct KitInput {
-  // The buttons and keys, as every kit keeps them (platform/kit_input.h).
-  KitButtons buttons;
-  // Down when the window came back, and not let go since: the click that
-  // brought the window back, whose button-down may come after the activation.
-  int buttonsPressedWhileAway = 0;
+  // The buttons and keys, folded as in every kit (platform/kit_input.h).
+  InputFold fold;
   // Active (the foreground window) and not minimised. A window is shown
   // active; WM_ACTIVATE says when it is not.
   bool active = true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/kit_text.h"
 #include "platform/win32/win32_kit_state.h"
 #include "platform/win32/win32_resources.h"
 
@@ -15,10 +16,6 @@ constexpr int kFontPixelSize = 16;  // the em, in game pixels
 // font asked for by a name Windows does not know falls back to another one.
 constexpr wchar_t kFontFamily[] = L"Quimbleroo Cedar";
 constexpr std::size_t kLongestText = 512;  // bytes of UTF-8 drawn or measured
-
-// An edge is the text in the edge colour drawn one pixel off in every direction.
-constexpr std::array<POINT, 8> kEdgeOffsets = {
-    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
 
 HANDLE AddLinkedFont() {
   const HMODULE module = GetModuleHandleW(nullptr);
@@ -37,11 +34,11 @@ bool UsesLinkedFont(HDC context) {
          std::wstring_view(face.data()) == kFontFamily;
 }
 
-// At most byteLength bytes of UTF-8 as UTF-16; a character cut off at the
-// end is left out.
-std::wstring Utf16Of(const char* text, int byteLength) {
-  if (text == nullptr || byteLength <= 0) return {};
-  const int bytes = std::min(byteLength, static_cast<int>(kLongestText));
+// The first `byteCount` bytes of UTF-8 (up to kLongestText) as UTF-16; a
+// character cut off at the end is left out.
+std::wstring Utf16Of(const char* text, std::size_t byteCount) {
+  if (byteCount == 0) return {};
+  const int bytes = static_cast<int>(std::min(byteCount, kLongestText));
   std::array<wchar_t, kLongestText> wide{};
   const int length =
       MultiByteToWideChar(CP_UTF8, 0, text, bytes, wide.data(), static_cast<int>(wide.size()));
@@ -98,10 +95,10 @@ void TextRelease(KitState& kit) {
 }
 
 // In game pixels: the width at the screen's scale, scaled back.
-int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
+int KitTextWidth(const char* text, std::size_t bytes) {
   const KitState& kit = Kit();
-  if (kit.text.font == nullptr || text == nullptr) return -1;
-  const std::wstring wide = Utf16Of(text, byteLength);
+  if (kit.text.font == nullptr) return -1;
+  const std::wstring wide = Utf16Of(text, bytes);
   SIZE size{};
   if (!GetTextExtentPoint32W(kit.screen.memory, wide.c_str(), static_cast<int>(wide.size()),
                              &size)) {
@@ -110,15 +107,9 @@ int GetDrawStringWidth(const char* text, int byteLength, int /*vertical*/) {
   return ScaledToGame(kit.screen, size.cx);
 }
 
-int DrawString(int x, int y, const char* text, KitColor color, KitColor edgeColor) {
+int KitDrawText(int x, int y, const char* text, KitColor color) {
   const KitState& kit = Kit();
-  if (kit.text.font == nullptr || text == nullptr) return -1;
-  const std::wstring wide = Utf16Of(text, static_cast<int>(std::char_traits<char>::length(text)));
-  if (edgeColor != 0) {
-    for (const POINT offset : kEdgeOffsets) {
-      DrawAt(kit.screen, x + offset.x, y + offset.y, wide, edgeColor);
-    }
-  }
-  DrawAt(kit.screen, x, y, wide, color);
+  if (kit.text.font == nullptr) return -1;
+  DrawAt(kit.screen, x, y, Utf16Of(text, std::char_traits<char>::length(text)), color);
   return 0;
 }

@@ -26,16 +26,15 @@ ok "the window's icon is the game's 64x64 ($opaque opaque pixels)"
 xprop -id "$window" WM_CLASS | grep -q '"quimbleroo"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 ok "its class is quimbleroo, as the desktop entry's StartupWMClass"
 
-# A press leaves the title, and the next press, in Ready, plays the charge
-# voice while the button is held. A press that comes as the window takes the
-# focus may be lost, and a release and press within one frame read as a button
-# held throughout: so a press is tried again after a release left up for a
-# few frames.
+# A click leaves the title, and the press after it, in Ready, plays the
+# charge voice while the button is held. SDL drops a click that comes within
+# 10 ms of the focus coming: the click is made again until the game has left
+# the title, which the next press then finds.
+xdotool mousemove --window "$window" 700 70
 for _ in 1 2 3 4 5 6; do
-  xdotool mousemove --window "$window" 700 70 mousedown 1
+  xdotool click 1 mousedown 1
   eventually 1 heard && break
   xdotool mouseup 1
-  sleep 0.2
 done
 heard || fail "no voice heard while the button was held"
 ok "the charge voice plays from the installed data folder"

@@ -7,12 +7,10 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb 1366x768
 start_game
 
+key_tap() { xdotool keydown --window "$window" "$1" && sleep 0.08 && xdotool keyup --window "$window" "$1"; }
 
 ruler_lit && fail "a ruler before any key"
-# A machine-quick tap, down and up within one frame: the Ready scene drawn
-# after it means the game has seen it let go too, so the press below is a
-# fresh one. (A release and a press that fall in one frame read as a key held.)
-xdotool key --window "$window" Return
+key_tap Return
 eventually 3 ruler_lit || fail "Enter did not leave the title"
 ok "Enter leaves the title"
 
@@ -29,11 +27,24 @@ released=$(now_ms)
 landing_checked "$pressed" "$released" "$charged"
 ok "Space held through its auto-repeat: $landing"
 
-xdotool keydown --window "$window" r
-sleep 0.08
-xdotool keyup --window "$window" r
+key_tap r
 eventually 2 at_ready || fail "R did not bring the figure back (left $(region left 0 0 1346 22))"
 ok "R brings the figure back to x=0"
+
+# Let go and pressed again within one frame: the release jumps, and the
+# press after it is one of its own. 4 ms apart: X's clients take a key let
+# go and pressed again within 2 ms for the key's auto-repeat.
+xdotool keydown --window "$window" space
+pressed=$(now_ms)
+hold_the_charge_for 60
+charged=$(charge_shown)
+xdotool keyup --delay 4 space keydown --delay 0 space
+released=$(now_ms)
+landing_checked "$pressed" "$released" "$charged"
+ok "Space let go and pressed again within one frame: $landing"
+xdotool keyup --window "$window" space
+key_tap r
+eventually 2 at_ready || fail "R did not bring the figure back after the second jump"
 
 xdotool key --window "$window" Escape
 wait_for_exit 5

@@ -71,7 +71,8 @@ launch_game() {
   (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$e2e_tmp/audio.pcm exec "$GAME") \
     >"$e2e_tmp/stdout" 2>"$e2e_tmp/stderr" &
   game_pid=$!
-  eventually 10 find_game_window || fail "no window captioned Quimbleroo appeared"
+  # wine on a machine with every core busy many times over takes more than 10 s.
+  eventually 30 find_game_window || fail "no window captioned Quimbleroo appeared within 30 s"
   # With no window manager the window gets focus only when asked.
   xdotool windowfocus --sync "$window"
 }

@@ -66,6 +66,21 @@ click 3
 eventually 2 at_ready || fail "the figure did not come back (left $(region left 0 0 1346 22))"
 ok "the right button brings the figure back to x=0"
 
+# A release and a fresh press within one frame, as a player letting go and
+# gripping again at once makes them, or as a frame a busy machine delays
+# finds them: the release jumps, and the press after it is one of its own.
+xdotool mousedown 1
+pressed=$(now_ms)
+hold_the_charge_for 60
+charged=$(charge_shown)
+xdotool mouseup 1 mousedown 1
+released=$(now_ms)
+landing_checked "$pressed" "$released" "$charged"
+ok "a release and a press within one frame: $landing"
+xdotool mouseup 1
+click 3
+eventually 2 at_ready || fail "the figure did not come back after the second jump"
+
 # A charge reddens the figure over about four seconds, 255 frames.
 xdotool mousedown 1
 red=0 white=0

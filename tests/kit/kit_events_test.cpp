@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/kit_keys.h"
+#include "platform/kit_input.h"
 #include "tests/kit/kit_test_support.h"
 
 namespace {
@@ -66,6 +66,16 @@ TEST_F(Events, ATapWithinOneFrameIsSeenForThatFrameOnly) {
   EXPECT_EQ(CheckHitKey(kKeyEscape), 0);
 }
 
+// Let go and pressed again within one pump: up for a frame, then down, so
+// that a release that ends a charge is never lost.
+TEST_F(Events, AReleaseAndAPressWithinOneFrameAreBothSeen) {
+  After({ProbeEvent::kLeftDown});
+  After({ProbeEvent::kLeftUp, ProbeEvent::kLeftDown});
+  EXPECT_EQ(GetMouseInput(), 0);
+  After({});
+  EXPECT_EQ(GetMouseInput(), kMouseLeft);
+}
+
 // The keyboard plays as the buttons do: Space and Enter as the left one, R
 // as the right one. Each case is a run of pumps, each with its events, and
 // what the game reads after each.
@@ -100,6 +110,17 @@ const KeyCase kKeyCases[] = {
      {{ProbeEvent::kLeftDown, ProbeEvent::kRDown}, {ProbeEvent::kLeftUp}, {ProbeEvent::kRUp}},
      {kMouseLeft | kMouseRight, kMouseRight, 0}},
     {"OtherKeysDoNothing", {{ProbeEvent::kOtherKeyDown}}, {0}},
+    {"LetGoAndPressedAgainWithinOneFrame",
+     {{ProbeEvent::kSpaceDown}, {ProbeEvent::kSpaceUp, ProbeEvent::kSpaceDown}, {}},
+     {kMouseLeft, 0, kMouseLeft}},
+    // With Ctrl, Alt or Meta held a key is the system's; with Shift it plays.
+    {"PressedWithCtrlAltOrMeta",
+     {{ProbeEvent::kRDownWithCtrl, ProbeEvent::kSpaceDownWithAlt, ProbeEvent::kEnterDownWithMeta}},
+     {0}},
+    {"LetGoWithCtrlHeld",
+     {{ProbeEvent::kRDown}, {ProbeEvent::kRDownWithCtrl}, {ProbeEvent::kRUp}},
+     {kMouseRight, kMouseRight, 0}},
+    {"PressedWithShift", {{ProbeEvent::kSpaceDownWithShift}}, {kMouseLeft}},
 };
 
 void PrintTo(const KeyCase& keyCase, std::ostream* out) {
@@ -107,6 +128,11 @@ void PrintTo(const KeyCase& keyCase, std::ostream* out) {
 }
 
 class Keys : public Events, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_F(Events, EscapeWithCtrlIsTheSystems) {
+  After({ProbeEvent::kEscapeDownWithCtrl});
+  EXPECT_EQ(CheckHitKey(kKeyEscape), 0);
+}
 
 TEST_P(Keys, PlayAsTheButtons) {
   const KeyCase& keyCase = GetParam();
@@ -145,6 +171,9 @@ const AwayAndBack kWaysAway[] = {
     {"Hidden", ProbeEvent::kHidden, ProbeEvent::kShown},
 };
 
+constexpr ControlSet kLeftDown = ControlBit(Control::kLeftMouseButton);
+constexpr ControlSet kRightDown = ControlBit(Control::kRightMouseButton);
+
 // The buttons across a time away from the window: what was held before, what
 // the window heard while away, what the display server says is held once the
 // window is back, and what the game then sees.
@@ -152,17 +181,17 @@ struct Absence {
   const char* name;
   std::vector<ProbeEvent> before;
   std::vector<ProbeEvent> whileAway;
-  int heldOnReturn;  // as the display server reports it
+  ControlSet heldOnReturn;  // as the display server reports it
   int seenOnReturn;
 };
 
 const Absence kAbsences[] = {
     // A charge resumes where it stopped.
-    {"HeldThroughout", {ProbeEvent::kLeftDown}, {}, kMouseLeft, kMouseLeft},
+    {"HeldThroughout", {ProbeEvent::kLeftDown}, {}, kLeftDown, kMouseLeft},
     {"OneOfTwoLetGoUnheard",
      {ProbeEvent::kLeftDown, ProbeEvent::kRightDown},
      {},
-     kMouseRight,
+     kRightDown,
      kMouseRight},
     // A release while away is a release on the first frame back, whether the
     // window heard it or not (the pointer may have been over another window).
@@ -171,10 +200,10 @@ const Absence kAbsences[] = {
     {"ReleasedAndPressedAgain",
      {ProbeEvent::kLeftDown},
      {ProbeEvent::kLeftUp, ProbeEvent::kLeftDown},
-     kMouseLeft,
+     kLeftDown,
      0},
     // The click that brings the window back is not a move in the game.
-    {"PressedWhileAway", {}, {ProbeEvent::kLeftDown}, kMouseLeft, 0},
+    {"PressedWhileAway", {}, {ProbeEvent::kLeftDown}, kLeftDown, 0},
 };
 
 void PrintTo(const AwayAndBack& way, std::ostream* out) {
@@ -195,7 +224,7 @@ TEST_P(ButtonsAcrossAnAbsence, HeldOnesStayHeldOnlyIfTheDisplayStillHoldsThem) {
   ProcessMessage();
   ProbePush(way.away);
   for (ProbeEvent event : absence.whileAway) ProbePush(event);
-  ProbeReportPointerButtons(absence.heldOnReturn);
+  ProbeReportControlsDown(absence.heldOnReturn);
   EXPECT_EQ(After({way.back}), 0);
   EXPECT_EQ(GetMouseInput(), absence.seenOnReturn);
 }
@@ -243,8 +272,8 @@ TEST_P(Inactive, KeysAcrossAnAbsenceStayHeldOnlyIfStillDown) {
     After({ProbeEvent::kSpaceDown});
     ProbePush(GetParam().away);
     ProbePush(ProbeEvent::kRDown);
-    ProbeReportGameKeys(static_cast<int>((back.stillDown ? GameKeyBit(GameKey::kSpace) : 0) |
-                                         GameKeyBit(GameKey::kR)));
+    ProbeReportControlsDown((back.stillDown ? ControlBit(Control::kSpace) : 0) |
+                            ControlBit(Control::kR));
     EXPECT_EQ(After({GetParam().back}), 0);
     EXPECT_EQ(GetMouseInput(), back.seen) << "still down: " << back.stillDown;
     After({ProbeEvent::kSpaceUp, ProbeEvent::kRUp});

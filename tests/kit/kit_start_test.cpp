@@ -16,6 +16,20 @@ TEST_F(StartedKitWindow, IsExactlyTheSizeAskedForWithTheCaptionAskedFor) {
   EXPECT_EQ(ProbeWindowTitle(), "Quimbleroo");
 }
 
+// Every kit runs in a window: full screen is refused, and the window opens as asked.
+TEST(KitStart, AWindowEvenWhenFullScreenIsAskedFor) {
+  const auto folder = FreshTestFolder();
+  UseHeadlessDrivers(folder);
+  EXPECT_EQ(ChangeWindowMode(0), -1);
+  SetGraphMode(200, 50, 32, 60);
+  ASSERT_EQ(DxLib_Init(), 0);
+  EXPECT_FALSE(ProbeWindowIsFullScreen());
+  EXPECT_EQ(ProbeReadScreen().width, 200);
+  DxLib_End();
+  EXPECT_EQ(ChangeWindowMode(1), 0);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(KitStart, PrimaryScreenWidthComesFromTheDisplay) {
   const auto folder = FreshTestFolder();
   UseHeadlessDrivers(folder);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <ios>
 
+#include "game/game_texts.h"
+
 namespace fs = std::filesystem;
 
 fs::path FreshTestFolder() {
@@ -73,8 +75,8 @@ PixelBox BoxOfPixelsOtherThan(const ProbeScreen& screen, std::uint32_t backgroun
 }
 
 const std::vector<std::string> kGameTexts = {
-    "Quimbleroo", "Click Start", "＿＿○_", "_|＼○_ ﾋｬｯ", "Zorbifly ﾎｰｳ!!",
-    "Zorbifly",   "OVER!!cm",    "0cm",    "1234cm",
+    kTitleText,    kClickStartText, kReadyFigure,         kChargeFigure, kFlyingFigure,
+    kLandedFigure, "0cm",           kReadoutPastTheRuler, "1234cm",
 };
 
 std::vector<Utf8Character> DecodeUtf8(const std::string& text) {

@@ -70,7 +70,7 @@ PixelBox BoxOfPixelsOtherThan(const ProbeScreen& screen, std::uint32_t backgroun
 
 // --- Text ---
 
-// The texts the game draws, as it draws them.
+// The texts the game draws (game/game_texts.h), read-outs formatted.
 extern const std::vector<std::string> kGameTexts;
 
 struct Utf8Character {

@@ -99,7 +99,9 @@ TEST_F(TextWidth, OfAPrefixIsTheWidthOfThatText) {
   EXPECT_EQ(GetDrawStringWidth(text, 8, 0), GetDrawStringWidth("Zorbifly", 8, 0));
   EXPECT_GT(GetDrawStringWidth(text, 17, 0), GetDrawStringWidth(text, 8, 0));
   EXPECT_EQ(GetDrawStringWidth(text, 0, 0), 0);
-  EXPECT_EQ(GetDrawStringWidth(text, -1, 0), -1);
+  EXPECT_EQ(GetDrawStringWidth(text, -1, 0), -1) << "a negative byte count is no text";
+  EXPECT_EQ(GetDrawStringWidth("0cm", 100, 0), GetDrawStringWidth("0cm", 3, 0))
+      << "a byte count past the text's end measures to its end";
 }
 
 // Drawn texts answer from the cache; that answer must match a fresh layout

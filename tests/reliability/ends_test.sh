@@ -24,7 +24,6 @@ pressed_ms=
 start_a_charge() {
   click 1
   eventually 3 ruler_lit || fail "no Ready scene after the click"
-  sleep 0.1 # a press in the same frame as the click's release would not be a fresh one
   pressed_ms=$(now_ms)
   xdotool mousedown 1
   eventually 2 heard || fail "no charge began (its voice was not heard)"

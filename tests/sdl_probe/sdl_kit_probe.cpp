@@ -22,11 +22,12 @@ SDL_Event MouseEvent(Uint32 type, Uint8 button) {
   return event;
 }
 
-SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0, Uint16 modifiers = KMOD_NONE) {
   SDL_Event event{};
   event.type = type;
   event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
   event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
   event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   event.key.repeat = repeat;
   return event;
@@ -79,6 +80,16 @@ SDL_Event EventFor(ProbeEvent event) {
       return KeyEvent(SDL_KEYUP, SDLK_r);
     case ProbeEvent::kOtherKeyDown:
       return KeyEvent(SDL_KEYDOWN, SDLK_a);
+    case ProbeEvent::kRDownWithCtrl:
+      return KeyEvent(SDL_KEYDOWN, SDLK_r, 0, KMOD_LCTRL);
+    case ProbeEvent::kSpaceDownWithAlt:
+      return KeyEvent(SDL_KEYDOWN, SDLK_SPACE, 0, KMOD_LALT);
+    case ProbeEvent::kEnterDownWithMeta:
+      return KeyEvent(SDL_KEYDOWN, SDLK_RETURN, 0, KMOD_LGUI);
+    case ProbeEvent::kEscapeDownWithCtrl:
+      return KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0, KMOD_RCTRL);
+    case ProbeEvent::kSpaceDownWithShift:
+      return KeyEvent(SDL_KEYDOWN, SDLK_SPACE, 0, KMOD_LSHIFT);
   }
   return SDL_Event{};
 }
@@ -106,6 +117,11 @@ ProbeScreen ProbeReadScreen() {
 std::string ProbeWindowTitle() {
   SDL_Window* window = Kit().window;
   return window != nullptr ? SDL_GetWindowTitle(window) : "";
+}
+
+bool ProbeWindowIsFullScreen() {
+  SDL_Window* window = Kit().window;
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 std::string ProbeFontFamily() {
@@ -173,10 +189,6 @@ void ProbePush(ProbeEvent event) {
   SDL_PushEvent(&sdlEvent);
 }
 
-void ProbeReportPointerButtons(int buttons) {
-  Kit().input.pointerButtonsForTests = buttons;
-}
-
-void ProbeReportGameKeys(int keys) {
-  Kit().input.gameKeysForTests = keys;
+void ProbeReportControlsDown(long long controls) {
+  Kit().input.controlsDownForTests = controls;
 }

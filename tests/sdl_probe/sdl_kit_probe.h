@@ -24,6 +24,8 @@ ProbeScreen ProbeReadScreen();
 
 // The window's caption; empty when the kit is not started.
 std::string ProbeWindowTitle();
+// Whether the window covers the screen rather than being one of its own.
+bool ProbeWindowIsFullScreen();
 
 // The default font, as opened.
 std::string ProbeFontFamily();
@@ -90,13 +92,18 @@ enum class ProbeEvent {
   kRDown,
   kRUp,
   kOtherKeyDown,  // a key the game has no use for
+  // Pressed with a modifier held: Ctrl, Alt and Meta (the Windows key) make
+  // a key the system's; Shift does not.
+  kRDownWithCtrl,
+  kSpaceDownWithAlt,
+  kEnterDownWithMeta,
+  kEscapeDownWithCtrl,
+  kSpaceDownWithShift,
 };
 void ProbePush(ProbeEvent event);
 
-// The buttons (kMouseLeft | kMouseRight) the display server is to report as
-// held when the kit asks it, as it does when its window is back in use;
-// -1 lets the kit ask the display server itself. Reset when the kit ends.
-void ProbeReportPointerButtons(int buttons);
-// The same for the keyboard: the game's keys (GameKeyBit of each) SDL is to
-// report as held; -1 lets the kit ask SDL. Reset when the kit ends.
-void ProbeReportGameKeys(int keys);
+// The controls (a ControlSet of platform/kit_input.h: buttons and keys) the
+// display server and SDL are to report as down when the kit asks them, as it
+// does when its window is back in use; -1 lets the kit ask them itself.
+// Reset when the kit ends.
+void ProbeReportControlsDown(long long controls);

@@ -1,96 +1,146 @@
-// The browser kit on its own, without the game: its script loaded into a
-// bare page of the site, driven with made-up events, the way the SDL kit's
-// own tests push events at it. What a player does through the whole program
-// is in the other files.
+// The browser kit on its own, without the game: its script and its C++ side
+// (the probe, tests/web/kit_probe/, in the game's place) loaded into a bare
+// page of the site and driven with made-up events, the way the SDL kit's own
+// tests push events at it. What a player does through the whole program is
+// in the other files.
 
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { launchBrowser, openPage } from "./lib/browser.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
 
-// A page with a canvas and the kit opened on it, as window.kit.
+// QUIMBLEROO_WEB_KIT_PROBE points the tests at another build of the probe.
+const repoRoot = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const probeDir = resolve(process.env.QUIMBLEROO_WEB_KIT_PROBE ?? join(repoRoot, "build-web", "tests", "web", "kit_probe"));
+
+// A page with a canvas, the kit opened on it (window.kit, its script's side)
+// and window.probe(name, ...args), which calls the probe's probe_<name> as
+// the game calls the kit, waiting where the game would.
 const harness = `<!doctype html>
-<canvas id="screen"></canvas><p id="status"></p>
+<canvas id="screen"></canvas><p id="status"></p><p id="scene"></p>
 <script src="kit.js"></script>
 <script>
   // window.inAnimationFrame: whether the page is inside an animation frame's
   // callbacks (and the promise jobs they start), where what is drawn is
-  // painted before the next one. Any later task sees false.
+  // painted before the next one. Any later task sees false. frameTime: the
+  // time the last animation frame's callback was given.
   const request = window.requestAnimationFrame;
   window.inAnimationFrame = false;
   window.requestAnimationFrame = (callback) =>
     request((time) => {
       window.inAnimationFrame = true;
+      window.frameTime = time;
       setTimeout(() => (window.inAnimationFrame = false));
       callback(time);
     });
   const kit = quimblerooKit.createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
+    scene: document.getElementById("scene"),
     font: fetch("font/quimbleroo.woff").then((response) => response.arrayBuffer()),
   });
   window.kit = kit;
-  // The game's side of the keys, made up: it keeps what it is handed, and
-  // "x" alone plays.
-  window.handed = [];
-  const handKey = (key, down, repeat) => {
-    window.handed.push([key, down, repeat]);
-    return key === "x";
-  };
-  window.opened = kit.open(300, 100, 0xff000000, handKey);
+  const loaded = new Promise((resolve) => (window.Module = { kit, probeReady: resolve }));
+  window.probe = (name, ...args) =>
+    Module.ccall("probe_" + name, "number", args.map((arg) => (typeof arg === "string" ? "string" : "number")), args, {
+      async: true,
+    });
+  window.opened = loaded.then(() => probe("start", 300, 100));
   window.openedInAnimationFrame = window.opened.then(() => window.inAnimationFrame);
-</script>`;
+</script>
+<script src="kit_probe.js"></script>`;
 
 let browser;
 let site;
 let server;
+let shared; // the page most tests share, each with the kit started afresh
 before(async () => {
   requireSite();
-  site = await copySite({ "kit-harness.html": harness });
+  if (!existsSync(join(probeDir, "kit_probe.wasm"))) {
+    throw new Error(`no kit probe in ${probeDir}: build it with cmake --build build-web --target quimbleroo_web_kit_probe`);
+  }
+  site = await copySite({
+    "kit-harness.html": harness,
+    "kit_probe.js": await readFile(join(probeDir, "kit_probe.js")),
+    "kit_probe.wasm": await readFile(join(probeDir, "kit_probe.wasm")),
+  });
   server = await serveSite(site.dir);
   browser = await launchBrowser();
+  shared = await openHarness();
 });
 after(async () => {
+  await shared?.close();
   await browser?.close();
   await server?.stop();
   await site?.remove();
 });
 
-// Runs `body` on a fresh page with the kit opened.
-async function withKit(body, options = {}) {
+async function openHarness(options) {
   const page = await openPage(browser, `${server.url}kit-harness.html`, options);
+  assert.equal(await page.evaluate(() => window.opened), 0);
+  return page;
+}
+
+// Runs `body` with the kit started afresh: on the shared page, ended and
+// started again (as the game's program could), or, given options, on a page
+// of its own, the shared one closed meanwhile. (Each page WebKit opens is a
+// browser of its own, slow to start, and it runs one at a time.)
+async function withKit(body, options = null) {
+  if (!options) {
+    assert.equal(await shared.evaluate(async () => (await probe("end"), probe("start", 300, 100))), 0);
+    return body(shared);
+  }
+  await shared.close();
   try {
-    assert.equal(await page.evaluate(() => window.opened), 0);
-    await body(page);
+    const page = await openHarness(options);
+    try {
+      await body(page);
+    } finally {
+      await page.close();
+    }
   } finally {
-    await page.close();
+    shared = await openHarness();
   }
 }
 
+const ESCAPE = 1; // CheckHitKey's code, and beside the buttons in what a frame reads
+const ESCAPE_READ = 1 << 8;
+
 // Plays `steps` in the page: event steps are dispatched at once; "frame"
-// steps run the message pump and read the buttons as the game would see
-// them that frame. Returns the buttons of each frame.
-function framesOf(page, steps) {
-  return page.evaluate(async (steps) => {
+// steps run the message pump and read the buttons (and Escape) as the game
+// would that frame. Returns what each frame read, and for each key event
+// whether the page kept it from its default.
+function play(page, steps) {
+  return page.evaluate(async ({ steps, escape, escapeRead }) => {
     const canvas = document.getElementById("screen");
-    const seen = [];
+    const frames = [];
+    const prevented = [];
     for (const step of steps) {
       if (step === "frame") {
-        await new Promise((resume) => window.kit.pump(resume));
-        seen.push(window.kit.mouseButtons());
+        await probe("pump");
+        frames.push((await probe("buttons")) | ((await probe("key", escape)) ? escapeRead : 0));
       } else if (step.window) {
         window.dispatchEvent(new Event(step.window));
+      } else if (step.key) {
+        const event = new KeyboardEvent(step.type, { bubbles: true, cancelable: true, ...step });
+        document.body.dispatchEvent(event);
+        prevented.push(event.defaultPrevented);
       } else {
         const [type, init] = step;
         canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 1, ...init }));
       }
     }
-    return seen;
-  }, steps);
+    return { frames, prevented };
+  }, { steps, escape: ESCAPE, escapeRead: ESCAPE_READ });
 }
 
 const mouse = (type, buttons) => [type, { pointerType: "mouse", buttons }];
 const finger = (type, pointerId) => [type, { pointerType: "touch", pointerId, buttons: type === "pointerup" ? 0 : 1 }];
+const key = (type, name, init = {}) => ({ type, key: name, ...init });
 const LEFT = 1;
 const RIGHT = 2;
 
@@ -105,6 +155,11 @@ describe("buttons as the game sees them, frame by frame", () => {
       name: "a held left button stays down until released",
       steps: [mouse("pointerdown", 1), "frame", "frame", mouse("pointerup", 0), "frame"],
       frames: [LEFT, LEFT, 0],
+    },
+    {
+      name: "a release and a press within one frame are up for a frame, then down again",
+      steps: [mouse("pointerdown", 1), "frame", mouse("pointerup", 0), mouse("pointerdown", 1), "frame", "frame"],
+      frames: [LEFT, 0, LEFT],
     },
     {
       name: "the right button pressed while the left is held comes as a move",
@@ -123,6 +178,11 @@ describe("buttons as the game sees them, frame by frame", () => {
       frames: [LEFT, LEFT | RIGHT, LEFT],
     },
     {
+      name: "a finger lifted and put down again within one frame is up for a frame, then down again",
+      steps: [finger("pointerdown", 11), "frame", finger("pointerup", 11), finger("pointerdown", 13), "frame", "frame"],
+      frames: [LEFT, 0, LEFT],
+    },
+    {
       name: "a press while another window has the focus does not count",
       steps: [{ window: "blur" }, mouse("pointerdown", 1), mouse("pointerup", 0), { window: "focus" }, "frame"],
       frames: [0],
@@ -137,9 +197,78 @@ describe("buttons as the game sees them, frame by frame", () => {
       steps: [mouse("pointerdown", 1), "frame", { window: "blur" }, mouse("pointerup", 0), { window: "focus" }, "frame"],
       frames: [LEFT, 0],
     },
+    // A browser cannot be asked which buttons are down: a release the page
+    // missed while away is put right by the pointer's next event, which
+    // carries every button.
+    {
+      name: "a release missed while away is seen at the next pointer event",
+      steps: [mouse("pointerdown", 1), "frame", { window: "blur" }, { window: "focus" }, "frame",
+        mouse("pointermove", 0), "frame"],
+      frames: [LEFT, LEFT, 0],
+    },
+    {
+      name: "the button of the click that brought the page back counts only once let go",
+      steps: [{ window: "blur" }, mouse("pointerdown", 1), { window: "focus" }, "frame", mouse("pointermove", 1), "frame",
+        mouse("pointerup", 0), mouse("pointerdown", 1), "frame"],
+      frames: [0, 0, LEFT],
+    },
   ];
   for (const { name, steps, frames } of cases) {
-    test(name, () => withKit(async (page) => assert.deepEqual(await framesOf(page, steps), frames)));
+    test(name, () => withKit(async (page) => assert.deepEqual((await play(page, steps)).frames, frames)));
+  }
+});
+
+describe("keys as the game sees them, and whether the page keeps them from their default", () => {
+  const cases = [
+    {
+      name: "Space, Enter and R play as the buttons, and do nothing else; auto-repeat is no press",
+      steps: [key("keydown", " "), "frame", key("keydown", " ", { repeat: true }), "frame", key("keyup", " "), "frame",
+        key("keydown", "Enter"), key("keydown", "r"), "frame", key("keyup", "Enter"), key("keyup", "r"), "frame"],
+      frames: [LEFT, LEFT, 0, LEFT | RIGHT, 0],
+      prevented: [true, true, true, true, true, true, true],
+    },
+    {
+      name: "a key let go and pressed again within one frame is up for a frame, then down again",
+      steps: [key("keydown", "Enter"), "frame", key("keyup", "Enter"), key("keydown", "Enter"), "frame", "frame"],
+      frames: [LEFT, 0, LEFT],
+      prevented: [true, true, true],
+    },
+    {
+      name: "a key that does not play keeps its default",
+      steps: [key("keydown", "x"), "frame", key("keyup", "x")],
+      frames: [0],
+      prevented: [false, false],
+    },
+    {
+      name: "pressed with Ctrl, Alt or Meta a key is the browser's; its release counts",
+      steps: [key("keydown", "r", { ctrlKey: true }), key("keydown", " ", { altKey: true }),
+        key("keydown", "Enter", { metaKey: true }), "frame", key("keydown", "r"), "frame", key("keyup", "r", { ctrlKey: true }),
+        "frame"],
+      frames: [0, RIGHT, 0],
+      prevented: [false, false, false, true, true],
+    },
+    {
+      name: "a key pressed while another window has the focus is no move; its release is the game's",
+      steps: [{ window: "blur" }, key("keydown", " "), key("keyup", " "), { window: "focus" }, "frame"],
+      frames: [0],
+      prevented: [false, true],
+    },
+    {
+      name: "Escape is read while down, a tap for a frame, and keeps its default",
+      steps: [key("keydown", "Escape"), "frame", key("keyup", "Escape"), "frame", key("keydown", "Escape"),
+        key("keyup", "Escape"), "frame", "frame"],
+      frames: [ESCAPE_READ, 0, ESCAPE_READ, 0],
+      prevented: [false, false, false, false],
+    },
+    {
+      name: "Escape with Ctrl held is the browser's",
+      steps: [key("keydown", "Escape", { ctrlKey: true }), "frame"],
+      frames: [0],
+      prevented: [false],
+    },
+  ];
+  for (const { name, steps, frames, prevented } of cases) {
+    test(name, () => withKit(async (page) => assert.deepEqual(await play(page, steps), { frames, prevented })));
   }
 });
 
@@ -149,11 +278,9 @@ test("the message pump holds the game while the page is away, and lets it go on 
       window.dispatchEvent(new Event("blur"));
       let resumed = false;
       let resumedInAnimationFrame = null;
-      let answer = null;
-      const pumped = new Promise((resume) => window.kit.pump(resume)).then((value) => {
+      const pumped = probe("pump").then(() => {
         resumed = true;
         resumedInAnimationFrame = window.inAnimationFrame;
-        answer = value;
       });
       // Several animation frames go by with the page away.
       for (let i = 0; i < 10; i += 1) await new Promise(requestAnimationFrame);
@@ -162,104 +289,38 @@ test("the message pump holds the game while the page is away, and lets it go on 
       await new Promise((resume) => setTimeout(resume));
       window.dispatchEvent(new Event("focus"));
       await pumped;
-      const whenInUse = await new Promise((resume) => window.kit.pump(resume));
-      return { whileAway, afterReturn: resumed, resumedInAnimationFrame, answer, whenInUse };
+      return { whileAway, afterReturn: resumed, resumedInAnimationFrame };
     });
-    // The game's side lets go of the keys after a wait (BACK_FROM_AWAY, 1).
-    assert.deepEqual(held, { whileAway: false, afterReturn: true, resumedInAnimationFrame: true, answer: 1, whenInUse: 0 });
+    assert.deepEqual(held, { whileAway: false, afterReturn: true, resumedInAnimationFrame: true });
   }));
-
-describe("keys: handed on to the game's side, which says which play", () => {
-  // [type, init] key events on the window, or { window } focus events.
-  const key = (type, init) => [type, { bubbles: true, cancelable: true, ...init }];
-  const cases = [
-    {
-      name: "a key is handed on as it goes down and up, its auto-repeat marked; one that plays keeps no default",
-      steps: [key("keydown", { key: "x" }), key("keydown", { key: "x", repeat: true }), key("keyup", { key: "x" })],
-      handed: [["x", true, false], ["x", true, true], ["x", false, false]],
-      prevented: [true, true, true],
-    },
-    {
-      name: "a key that does not play keeps its default",
-      steps: [key("keydown", { key: " " }), key("keyup", { key: " " })],
-      handed: [[" ", true, false], [" ", false, false]],
-      prevented: [false, false],
-    },
-    {
-      name: "pressed with Ctrl, Alt or Meta a key is the browser's; its release is still handed on",
-      steps: [key("keydown", { key: "x", ctrlKey: true }), key("keydown", { key: "x", altKey: true }),
-        key("keydown", { key: "x", metaKey: true }), key("keyup", { key: "x", ctrlKey: true })],
-      handed: [["x", false, false]],
-      prevented: [false, false, false, true],
-    },
-    {
-      name: "a key pressed while another window has the focus is no move; its release is handed on",
-      steps: [{ window: "blur" }, key("keydown", { key: "x" }), key("keyup", { key: "x" }), { window: "focus" }],
-      handed: [["x", false, false]],
-      prevented: [false, true],
-    },
-    {
-      name: "Escape stays the kit's own",
-      steps: [key("keydown", { key: "Escape" }), key("keyup", { key: "Escape" })],
-      handed: [],
-      prevented: [false, false],
-    },
-  ];
-  for (const { name, steps, handed, prevented } of cases) {
-    test(name, () =>
-      withKit(async (page) => {
-        const seen = await page.evaluate((steps) => {
-          const prevented = [];
-          for (const step of steps) {
-            if (step.window) {
-              window.dispatchEvent(new Event(step.window));
-              continue;
-            }
-            const [type, init] = step;
-            const event = new KeyboardEvent(type, init);
-            document.body.dispatchEvent(event);
-            prevented.push(event.defaultPrevented);
-          }
-          return { handed: window.handed, prevented };
-        }, steps);
-        assert.deepEqual(seen, { handed, prevented });
-      }));
-  }
-});
 
 // The first frame after the start, and after a return, is drawn where the
 // browser paints it before the game draws the next: in an animation frame
 // (the return is in the test above).
-test("the game's first frame is drawn in an animation frame, so that it is shown", () =>
-  withKit(async (page) => assert.equal(await page.evaluate(() => window.openedInAnimationFrame), true)));
+test("the game's first frame is drawn in an animation frame, so that it is shown", async () =>
+  assert.equal(await shared.evaluate(() => window.openedInAnimationFrame), true));
 
 test("frames are let through at 60 a second by the clock, never before their tick", () =>
   withKit(async (page) => {
+    // The time of the animation frame each flip let the game go on in, as
+    // its callback was given it: what the kit goes by. (WebKit's
+    // document.timeline, rounded to the millisecond apart, can be 1 ms off it.)
     const times = await page.evaluate(async () => {
-      // The time of the animation frame the kit let each frame through on,
-      // as its callback was given it: what the kit goes by. (WebKit's
-      // document.timeline, rounded to the millisecond apart, can be 1 ms off it.)
-      let frameTime = null;
-      const request = window.requestAnimationFrame;
-      window.requestAnimationFrame = (callback) =>
-        request((time) => {
-          frameTime = time;
-          callback(time);
-        });
+      // Longer than two ticks after the start: the first flip below is late.
+      await new Promise((resume) => setTimeout(resume, 100));
       const shown = [];
       for (let i = 0; i < 61; i += 1) {
-        await new Promise((resume) => window.kit.present(resume));
-        shown.push(frameTime);
+        await probe("flip");
+        shown.push(window.frameTime);
       }
-      window.requestAnimationFrame = request;
       return shown;
     });
-    // The first present starts the ticks; tick k of the 60 that follow is
-    // due k/60 s later. A frame may be late on a loaded machine, never early
+    // The first frame comes long after the start, which is not caught up
+    // on: the ticks start afresh from it, and tick k of the 60 that follow
+    // is due k/60 s later. A frame may be late on a loaded machine, never early
     // (beyond the rounding of animation frame times).
-    const origin = times[0];
     let ticksSinceOrigin = 0;
-    let originAt = origin;
+    let originAt = times[0];
     for (const time of times.slice(1)) {
       ticksSinceOrigin += 1;
       const due = originAt + (ticksSinceOrigin * 1000) / 60;
@@ -270,7 +331,7 @@ test("frames are let through at 60 a second by the clock, never before their tic
         ticksSinceOrigin = 0;
       }
     }
-    const perSecond = (60 * 1000) / (times.at(-1) - origin);
+    const perSecond = (60 * 1000) / (times.at(-1) - times[0]);
     assert.ok(perSecond <= 61, `${perSecond.toFixed(1)} frames a second`);
   }));
 
@@ -279,10 +340,64 @@ test("text widths come from the game's font, in CSS pixels whatever the display"
   for (const scale of [1, 2]) {
     await withKit(async (page) => {
       widths.push(await page.evaluate(() => ["Quimbleroo", "＿＿○_", "_|＼○_ ﾋｬｯ"].map((text) => window.kit.textWidth(text))));
-    }, { scale });
+    }, scale === 1 ? null : { scale });
   }
   assert.deepEqual(widths[0], widths[1]);
   // The font is monospaced: an ASCII or half-width katakana character is 8
   // pixels at 16 px, and a full-width one twice that.
   assert.deepEqual(widths[0], [80, 56, 88]);
 });
+
+// What every kit decides alike (platform/kit.h).
+describe("as every kit does", () => {
+  test("the game runs in a window: full screen is refused", () =>
+    withKit(async (page) => {
+      assert.deepEqual(await page.evaluate(async () => [await probe("window_mode", 0), await probe("window_mode", 1)]), [-1, 0]);
+    }));
+
+  test("a text's width: -1 for a negative byte count, and a count past its end measures to its end", () =>
+    withKit(async (page) => {
+      const widths = await page.evaluate(async () => [
+        await probe("text_width", "0cm", -1),
+        await probe("text_width", "0cm", 100),
+        await probe("text_width", "0cm", 3),
+        await probe("text_width", "0cm", 1),
+      ]);
+      assert.deepEqual(widths, [-1, 24, 24, 8]);
+    }));
+
+  test("an edge colour outlines the text; edge colour 0 draws none", () =>
+    withKit(async (page) => {
+      const reds = await page.evaluate(async () => {
+        const canvas = document.getElementById("screen");
+        const redPixels = () => {
+          const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+          let count = 0;
+          for (let i = 0; i < data.length; i += 4) count += data[i] > 200 && data[i + 1] < 60 && data[i + 2] < 60;
+          return count;
+        };
+        const drawn = [];
+        for (const edgeRed of [-1, 255]) {
+          await probe("clear");
+          await probe("draw_text", 40, 30, "0cm", edgeRed);
+          drawn.push(redPixels());
+        }
+        return drawn;
+      });
+      assert.equal(reds[0], 0);
+      assert.ok(reds[1] > 20, `${reds[1]} pixels of the edge`);
+    }));
+});
+
+test("each frame's texts are handed to the program's describer, and the line it gives is said", () =>
+  withKit(async (page) => {
+    const said = await page.evaluate(async () => {
+      await probe("describe_frames");
+      await probe("clear");
+      await probe("draw_text", 0, 0, "Zorbifly", -1);
+      await probe("draw_text", 0, 50, "0cm", 255); // with an edge: drawn nine times, one text
+      await probe("flip");
+      return document.getElementById("scene").textContent;
+    });
+    assert.equal(said, "2 Zorbifly");
+  }));

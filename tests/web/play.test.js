@@ -17,7 +17,6 @@ import {
   look,
   mouseButtons,
   played,
-  releaseTaken,
   startProbe,
   stopProbe,
   targetOfLastGreen,
@@ -87,7 +86,7 @@ describe("after a landing the figure comes back for another jump", () => {
         await waitForScene(page, "landed");
         await buttons.pressRight();
         const back = await waitForScene(page, "ready");
-        await releaseTaken(page, buttons.releaseRight);
+        await buttons.releaseRight();
         assert.equal(back.readout.at(-1)[1] - back.readout[0][0] + 1, (await inkOf(page, "0cm")).width);
 
         // and the next jump goes as the first did
@@ -129,6 +128,40 @@ describe("a tap shorter than a frame is seen", () => {
         await page.waitFor(() => window.__quimblerooTest.played.length >= 2, null, { what: "two voices played" });
         assert.deepEqual(await played(page), ["charge", "flight"]);
         await waitForScene(page, "ready");
+      });
+    });
+  }
+});
+
+// A player letting go and gripping again at once, or a frame a busy machine
+// delays, gives the game a release and a press within one frame: the release
+// jumps, and the press after it is one of its own.
+describe("a release and a press within one frame: the jump is not lost", () => {
+  const cases = [
+    { name: "with a mouse", options: {}, buttons: async (page) => mouseButtons(page) },
+    { name: "with a finger", options: { touch: true }, buttons: fingers },
+  ];
+  for (const { name, options, buttons: makeButtons } of cases) {
+    test(name, { skip: options.touch && cannot("touch") }, async (t) => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
+        const buttons = await makeButtons(page);
+        await leaveTitle(page, buttons);
+        await startProbe(page);
+        await buttons.pressLeft();
+        await waitForRedness(page, 256 - 40);
+        const before = await page.evaluate(() => window.__quimblerooTest.inputEvents.length);
+        await buttons.releaseAndPressLeft();
+        const [up, down] = await page.evaluate(async (from) => {
+          const { inputEvents } = window.__quimblerooTest;
+          while (inputEvents.length < from + 2) await new Promise(requestAnimationFrame);
+          return inputEvents.slice(from, from + 2);
+        }, before);
+        assert.deepEqual([up.type, down.type], ["pointerup", "pointerdown"]);
+        if (up.frame !== down.frame) t.diagnostic(`the release and the press spanned animation frames ${up.frame}-${down.frame}`);
+        const landed = await waitForScene(page, "landed");
+        const greens = chargeGreens((await stopProbe(page)).frames);
+        await assertLandedAtTarget(page, landed, targetOfLastGreen(greens.at(-1)).target);
+        await buttons.releaseLeft();
       });
     });
   }

@@ -45,7 +45,6 @@ retry_in_the_air() {
   start_game
   click 1
   eventually 3 ruler_lit || fail "no Ready scene after the click"
-  sleep 0.1
   xdotool mousedown 1
   sleep 3 # about 180 frames: a flight of some 450 cm, which takes over a second
   xdotool mouseup 1
@@ -85,7 +84,6 @@ icon() {
 # press and that let go.
 jump_lands() {
   local press=$1 release=$2 pressed released charged
-  sleep 0.1 # a press in the frame that left the title would not be a fresh one
   xdotool $press
   pressed=$(now_ms)
   charging() { (($(region fade 0 0 200 22) < 255)); }
@@ -97,8 +95,9 @@ jump_lands() {
   landing_checked "$pressed" "$released" "$charged"
 }
 
-# Space leaves the title, a held Space charges and letting it go jumps, R
-# brings the figure back, as the buttons do. The key is held down long enough
+# Space leaves the title, a held Space charges and letting it go jumps (also
+# when it is pressed again within the same frame), R brings the figure back,
+# as the buttons do. The key is held down long enough
 # for the X server to repeat it: a repeat is no new press.
 keys() {
   start_game
@@ -109,6 +108,11 @@ keys() {
   xdotool key --window "$window" r
   eventually 3 at_ready || fail "R did not bring the figure back"
   ok "R brings the figure back"
+  # Let go and pressed again within one frame: the release jumps.
+  jump_lands "keydown --window $window space" "keyup --window $window --delay 4 space keydown --window $window space"
+  ok "Space let go and pressed again within one frame lands at x=$landed"
+  xdotool keyup --window "$window" space key --window "$window" r
+  eventually 3 at_ready || fail "R did not bring the figure back after the second jump"
   local before
   before=$(sound_bytes)
   more_heard() { (($(sound_bytes) > before)); }
@@ -145,7 +149,6 @@ sound() {
   start_game
   click 1
   eventually 3 ruler_lit || fail "no Ready scene after the click"
-  sleep 0.1
   xdotool mousedown 1
   eventually 2 heard || fail "the charge voice was not heard"
   sleep 1 # the voice is 0.52 s long

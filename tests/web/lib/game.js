@@ -93,9 +93,8 @@ export async function canvasPoint(page, dx = 200, dy = 50) {
 const inputEventCount = (page) => page.evaluate(() => window.__quimblerooTest.inputEvents.length);
 
 // Waits until the page has seen `count` input events and the game has
-// begun a frame since the last of all it has seen: the game has taken them.
-// A release and the next press that come inside one frame are no release at
-// all to the game, and on a loaded machine a driver's release can come late.
+// begun a frame since the last of all it has seen: the game has taken them
+// (on a loaded machine a driver's release can come late).
 function waitForInputTaken(page, count) {
   return page.waitFor(
     (wanted) => {
@@ -105,16 +104,6 @@ function waitForInputTaken(page, count) {
     count,
     { what: `the game to take input event ${count}` },
   );
-}
-
-// Lets go of the buttons with `release` (such as buttons.releaseRight) and
-// waits until the game has taken it, so that a press after it is a fresh one:
-// fingers lifted and one put down again inside one frame would be a finger
-// held all along.
-export async function releaseTaken(page, release) {
-  const before = await inputEventCount(page);
-  await release();
-  await waitForInputTaken(page, before + 1);
 }
 
 // A press and a release of the left button, as the game takes them.
@@ -150,7 +139,8 @@ export function targetOfLastGreen(green) {
 // The game's two buttons as a mouse gives them, and as fingers do (one
 // finger is the left button, a second one at the same time the right),
 // pressed inside the canvas unless told where: the mouse's at place(page),
-// the fingers at the points `first` and `second`.
+// the fingers at the points `first` and `second`. releaseAndPressLeft lets
+// the left one go and presses it again at once.
 export function mouseButtons(page, place = canvasPoint) {
   return {
     async pressLeft() {
@@ -159,6 +149,7 @@ export function mouseButtons(page, place = canvasPoint) {
       await page.mouse.down();
     },
     releaseLeft: () => page.mouse.up(),
+    releaseAndPressLeft: () => page.mouse.upAndDown(),
     pressRight: () => page.mouse.down("right"),
     releaseRight: () => page.mouse.up("right"),
   };
@@ -170,6 +161,7 @@ export async function fingers(page, first = null, second = null) {
   return {
     pressLeft: () => page.touch([first]),
     releaseLeft: () => page.touch([]),
+    releaseAndPressLeft: () => page.touchAgain([first]),
     pressRight: () => page.touch([first, second]),
     releaseRight: () => page.touch([]),
   };

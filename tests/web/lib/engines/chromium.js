@@ -65,6 +65,14 @@ class Mouse {
     return this.event("mouseReleased", button);
   }
 
+  // Up and down sent together, so that both land inside one animation frame.
+  upAndDown(button = "left") {
+    this.buttons &= ~BUTTON_BITS[button];
+    const up = this.event("mouseReleased", button);
+    this.buttons |= BUTTON_BITS[button];
+    return Promise.all([up, this.event("mousePressed", button)]);
+  }
+
   // Down and up sent together, so that both land inside one animation frame.
   click(at) {
     this.at = at;
@@ -120,6 +128,10 @@ class ChromiumPage extends TabPage {
 
   tap(at) {
     return Promise.all([this.touch([at]), this.touch([])]);
+  }
+
+  touchAgain(points) {
+    return Promise.all([this.touch([]), this.touch(points)]);
   }
 
   // Another tab in front takes the focus (the page is not hidden).

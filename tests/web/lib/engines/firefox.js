@@ -50,6 +50,13 @@ class FirefoxPage extends TabPage {
       move: (x, y) => page.mouse.move(x, y),
       down: (button = "left") => page.mouse.down({ button }),
       up: (button = "left") => page.mouse.up({ button }),
+      // In one input.performActions, on the source that Puppeteer's mouse
+      // holds its buttons on.
+      upAndDown: (button = "left") => {
+        const pressed = { button: button === "left" ? 0 : 2 };
+        const actions = [{ type: "pointerUp", ...pressed }, { type: "pointerDown", ...pressed }];
+        return this.performActions([{ type: "pointer", id: "__puppeteer_mouse", actions }]);
+      },
     };
     this.fingers = [];
   }
@@ -80,6 +87,18 @@ class FirefoxPage extends TabPage {
 
   tap(at) {
     return this.performActions([finger(this.fingers.length, [moveTo(at), DOWN, UP])]);
+  }
+
+  // Each finger held is lifted and, where `points` has one for it, put down
+  // again there, all in one input.performActions.
+  touchAgain(points) {
+    const count = Math.max(this.fingers.length, points.length);
+    const sources = Array.from({ length: count }, (_, n) => {
+      const lift = n < this.fingers.length ? [UP] : [];
+      return finger(n, n < points.length ? [...lift, moveTo(points[n]), DOWN] : lift);
+    });
+    this.fingers = points;
+    return this.performActions(sources);
   }
 
   // Puppeteer has no public call for raw actions; its page's browsing

@@ -5,12 +5,14 @@
 //   navigate(url), refresh()                 resolve once the page has loaded
 //   evaluate(fn, arg)                        run fn(arg) in the page, awaited, its value as JSON
 //   mouse.move(x, y), mouse.down(button),    the mouse, in CSS pixels of the viewport;
-//     mouse.up(button)                       button "left" (the default) or "right"
+//     mouse.up(button),                      button "left" (the default) or "right"
+//     mouse.upAndDown(button)                (the last: let go and pressed again at once)
 //   click({ x, y })                          the left button down and up at once
 //   doubleClick({ x, y })                    two clicks of the left button, a double click
 //   touch(points)                            fingers: `points` are all contacts down after the event,
 //                                            those held before in the same order (moved, if their points moved)
 //   tap({ x, y })                            one finger down and up at once
+//   touchAgain(points)                       every finger lifted and `points` put down, at once
 //   press(key)                               a key down and up ("Escape"), or with modifiers held ("Control+a")
 //   keyDown(key), keyUp(key)                 a key held down ("Space", "Enter", "r"), and let go; a key
 //                                            already down goes down again as its auto-repeat

@@ -92,6 +92,9 @@ class WebKitPage extends EnginePage {
       move: (cssX, cssY) => this.moveTo({ x: cssX, y: cssY }),
       down: (button = "left") => this.x("mousedown", String(X_BUTTONS[button])),
       up: (button = "left") => this.x("mouseup", String(X_BUTTONS[button])),
+      // In one call, so that both reach the X server at once.
+      upAndDown: (button = "left") =>
+        this.x("mouseup", String(X_BUTTONS[button]), "mousedown", String(X_BUTTONS[button])),
     };
   }
 
@@ -161,6 +164,10 @@ class WebKitPage extends EnginePage {
   }
 
   tap() {
+    throw new Error(limits.touch);
+  }
+
+  touchAgain() {
     throw new Error(limits.touch);
   }
 
