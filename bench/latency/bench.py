@@ -536,9 +536,9 @@ def measure_presses(kit, game, floor, rounds):
 # How the machine is loaded while the sound plays: not at all, by stress-ng
 # as another program (a session of its own, as a program the player starts
 # elsewhere is), and by stress-ng sharing the bench's session. Linux shares
-# the processors fairly between sessions first, so that the last gives the
-# game's threads, its X server's and its sound server's together a share like
-# that of one of the stress-ng workers.
+# the processors between sessions first, then between the threads of one:
+# in the last, the game, its X server and its sound server compete with the
+# stress-ng workers one for one.
 LOADS = {"unloaded": None, "loaded": True, "shared": False}
 
 
