@@ -27,6 +27,7 @@ import http.server
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -93,9 +94,9 @@ class Children:
         self.running.append(child)
         return child
 
-    def stop(self, child, signal_first=None):
+    def stop(self, child):
         if child.poll() is None:
-            child.send_signal(signal_first) if signal_first else child.terminate()
+            child.terminate()
             try:
                 child.wait(10)
             except subprocess.TimeoutExpired:
@@ -162,6 +163,7 @@ class Recorder:
             raise RuntimeError(f"no read of {self.raw} followed frame {frame}")
         return statistics.median(near) + frame * 1_000_000_000 // RATE
 
+
 class Hand:
     """latency_x_press, on one X server."""
 
@@ -190,7 +192,9 @@ class Hand:
 
 
 class Session:
-    """One program's world: an X server, a sound server and its recording."""
+    """One program's world: an X server, a sound server and its recording.
+    The servers run in sessions of their own, apart from the programs, as a
+    desktop's do (and its sound server with a real-time priority besides)."""
 
     def __init__(self, work, name, tools):
         self.name = name
@@ -213,6 +217,7 @@ class Session:
             ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,),
             stderr=open(self.dir / "xvfb.log", "w"),
+            start_new_session=True,
         )
         os.close(write)
         with os.fdopen(read) as display:
@@ -232,6 +237,7 @@ class Session:
             ],
             env=self.env,
             stderr=open(self.dir / "pulse.log", "w"),
+            start_new_session=True,
         )
         wait_for(
             lambda: subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0,
@@ -321,9 +327,6 @@ class Kit:
 
     def __init__(self, args, work, tools):
         self.args, self.work, self.tools = args, work, tools
-
-    def game_title(self):
-        return "^Quimbleroo"
 
     def start_game(self, session):
         raise NotImplementedError
@@ -524,7 +527,7 @@ def ready_game(session, corner):
     wait_for(lambda: not corner_moves(session, corner), 20, "the Ready scene", step=0.1)
 
 
-def measure_presses(kit, game, floor, rounds):
+def measure_presses(game, floor, rounds):
     for subject in (game, floor):
         for _ in range(2):  # warm-up: the first press may open the sound
             subject.round(counted=False)
@@ -583,7 +586,7 @@ def measure_kit(kit_name, args, work, tools):
     time.sleep(1)
     load_before = load_average()
     log(f"{kit.name}: {args.rounds} rounds each (load {load_before:.1f})")
-    measure_presses(kit, game, floor, args.rounds)
+    measure_presses(game, floor, args.rounds)
     load_after = load_average()
     result = {"name": kit_name, "kit": kit, "game": game, "floor": floor, "load": (load_before, load_after)}
     if kit_name in LOADED_KITS and args.load_seconds > 0:
@@ -707,6 +710,9 @@ def main():
     args.site = str(Path(args.site).resolve())
     global voices
     voices = Path(args.voices).resolve() if args.voices else voices
+    # Ended from outside, the bench still ends what it started.
+    for ending in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(ending, lambda number, _: sys.exit(128 + number))
     work = Path(tempfile.mkdtemp(prefix="quimbleroo-latency-"))
     results = []
     try:
