@@ -79,9 +79,11 @@ int GetMouseInput();
 
 // --- Sound ---
 
-// Decodes a whole file (WAV or MP3, relative to the working directory, with "/"
-// or "\" as separator) into a sound whose plays can overlap bufferCount deep;
-// handle or -1 (always -1 without an audio device).
+// Loads a file (WAV or MP3, relative to the working directory, with "/" or "\"
+// as separator) as a sound whose plays can overlap bufferCount deep; handle or
+// -1 (always -1 without an audio device). The handle may come before the file
+// is decoded: a play waits for the decode, and a file that does not decode
+// plays as nothing.
 int LoadSoundMem(const char* path, int bufferCount, int unused);
 // Starts the handle's next buffer from the top; once every buffer is playing,
 // the oldest starts over.

@@ -19,9 +19,10 @@ set -euo pipefail
 
 group_build=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libstb-dev           # stb_image decodes the window's icon
   fonts-motoya-l-cedar # the font the game draws with; it has Japanese glyphs
+  python3-fonttools    # the build checks that font has every character the game draws
 )
 group_test=(
   libgtest-dev libgmock-dev          # googletest's binary packages

@@ -58,8 +58,14 @@ build=$( (cd "$site" && cat $files) | cat - platform/web/sw.js | sha256sum | cut
 list=$(printf '"./",'; printf '"%s",' $files)
 sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/sw.js"
 
-rm -f "$out/quimbleroo-web.zip"
-(cd "$site" && python3 -m zipfile -c ../quimbleroo-web.zip ./*)
+# The zip holds the site as it is, but for its page: a page opened from a
+# file cannot fetch, so the preloads of what boot.js fetches on a web
+# server's page (marked data-served-only) would only fail there.
+rm -rf "$out/zip" "$out/quimbleroo-web.zip"
+cp -r "$site" "$out/zip"
+sed -E '/<link [^>]*data-served-only/d' "$site/index.html" >"$out/zip/index.html"
+(cd "$out/zip" && python3 -m zipfile -c ../quimbleroo-web.zip ./*)
+rm -rf "$out/zip"
 echo "web.sh: the site is in $site/ (build $build); $out/quimbleroo-web.zip holds it" >&2
 
 if [[ $mode == serve ]]; then

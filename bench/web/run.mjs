@@ -4,7 +4,9 @@
 // frame, main-thread time per frame in three scenes, JS heap growth over a
 // long run and Lighthouse's performance score, with the details below it.
 //
-//   node bench/web/run.mjs --site build-web/site [--runs 15] [--frames 600] [--soak 10000]
+//   node bench/web/run.mjs --site build-web/site [--runs 15] [--frames 600] [--soak 10000] [--start-only]
+//
+// --start-only measures the start alone: the page weight and the cold loads.
 import { readdir, readFile } from "node:fs/promises";
 import { cpus, loadavg } from "node:os";
 import { join, relative, resolve } from "node:path";
@@ -27,6 +29,7 @@ const { values: options } = parseArgs({
     frames: { type: "string", default: "600" },
     soak: { type: "string", default: "10000" },
     chromium: { type: "string", default: "/usr/bin/chromium" },
+    "start-only": { type: "boolean", default: false },
   },
 });
 if (!options.site) throw new Error("run.mjs: --site <folder of the built site> is needed");
@@ -282,9 +285,10 @@ async function measure(siteFolder) {
     log(`chromium ${browser.version()}; ${runs} cold loads each of the floor and the game...`);
     const loads = { floor: [], game: [] };
     for (let run = 0; run < runs; run++) {
-      loads.floor.push(await firstFrames(browser, floorUrl, "shown"));
+      loads.floor.push(await firstFrames(browser, floorUrl, "ink"));
       loads.game.push(await firstFrames(browser, siteUrl, "ink"));
     }
+    if (options["start-only"]) return { files, floorFileSizes, loads };
     log(`main-thread time over ${framesPerScene} frames: the floor, then the game's scenes...`);
     const floorCost = await floorFrames(browser, floorUrl);
     const game = await gameScenes(browser, siteUrl);
@@ -315,7 +319,7 @@ const scenes = { title: "Title", ready: "Ready", landed: "landed" };
 
 function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap, floorHeap, lighthouse }) {
   const weight = totalBytes(files.filter((file) => isWeighed(file.name)));
-  printTable([
+  const start = [
     [
       "page weight, all files but the voices (and the copies for a file's page)",
       `${weight} B`,
@@ -332,12 +336,19 @@ function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap,
       1.3,
     ),
     ratioRow(
-      `navigation to first title frame (floor: first frame), median of ${runs}`,
+      `navigation to first title frame (floor: its first frame, a line of text), median of ${runs}`,
       median(loads.game.map((marks) => marks.ink)),
-      median(loads.floor.map((marks) => marks.shown)),
+      median(loads.floor.map((marks) => marks.ink)),
       ms,
       1.5,
     ),
+  ];
+  if (!game) {
+    printTable(start);
+    return;
+  }
+  printTable([
+    ...start,
     ...Object.entries(scenes).map(([scene, name]) =>
       ratioRow(
         `main thread per frame, ${name} (mean of ${game[scene].frames})`,
@@ -393,10 +404,8 @@ function printLoads({ loads }) {
       : "");
   console.log(`  floor, first contentful paint: ${list(loads.floor.map((marks) => marks.firstContentfulPaint))}`);
   console.log(`  game, first contentful paint:  ${list(loads.game.map((marks) => marks.firstContentfulPaint))}`);
-  console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.shown))}`);
-  // The game's first frame is black, drawn in a task, and the title frame
-  // follows in the next animation frame before anything is painted: the
-  // first frame a look sees is the title's.
+  console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.ink))}`);
+  // The game's first frame is black; the title's text comes in the next.
   console.log(`  game, first title frame: ${list(loads.game.map((marks) => marks.ink))}`);
   console.log(`  game, data-game running: ${list(loads.game.map((marks) => marks.running))}`);
   // [label, key of a load's marks], after the steps every load has.
@@ -413,7 +422,7 @@ function printLoads({ loads }) {
     );
   };
   console.log("  medians of the steps:");
-  stepsLine("floor", loads.floor, [["first frame", "shown"]]);
+  stepsLine("floor", loads.floor, [["first frame", "ink"]]);
   stepsLine("game ", loads.game, [
     ["data-game running", "running"],
     ["first title frame", "ink"],
@@ -455,8 +464,10 @@ console.log();
 printSummary(results);
 printFiles(results);
 printLoads(results);
-printFrameCosts(results);
-printHeap(results);
+if (results.game) {
+  printFrameCosts(results);
+  printHeap(results);
+}
 console.log(
   "\nDisplay: headless Chromium's default 60 Hz animation frames (no --disable-frame-rate-limit).",
 );

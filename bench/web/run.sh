@@ -6,7 +6,7 @@
 # Ready and landed scenes, and JS heap growth over 10 000 frames. Takes
 # about four minutes.
 #
-#   bench/web/run.sh [--runs 15] [--frames 600] [--soak 10000]
+#   bench/web/run.sh [--runs 15] [--frames 600] [--soak 10000] [--start-only]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 

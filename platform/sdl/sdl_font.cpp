@@ -1,10 +1,11 @@
 #include "platform/sdl/sdl_font.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <array>
 #include <cstddef>
-#include <memory>
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl/sdl_kit_state.h"
 
 namespace {
 
@@ -24,64 +25,17 @@ constexpr auto kGameCharacters = [] {
   return all;
 }();
 
-// Families asked for by name, best first: Motoya L Cedar is small, monospaced
-// and has every glyph the game draws; VL Gothic is the usual alternative. The
-// charset in the pattern still lets any other covering font rank next.
-constexpr std::array<const char*, 3> kPreferredFamilies = {"MotoyaLCedar", "VL Gothic",
-                                                           "monospace"};
-
-struct FcDeleter {
-  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-  void operator()(FcCharSet* charset) const { FcCharSetDestroy(charset); }
-};
-template <typename T>
-using FcOwned = std::unique_ptr<T, FcDeleter>;
-
-FcOwned<FcPattern> PatternAskingFor(std::span<const char32_t> characters) {
-  FcOwned<FcPattern> pattern(FcPatternCreate());
-  FcOwned<FcCharSet> charset(FcCharSetCreate());
-  for (char32_t c : characters) FcCharSetAddChar(charset.get(), c);
-  FcPatternAddCharSet(pattern.get(), FC_CHARSET, charset.get());  // copies the set
-  for (const char* family : kPreferredFamilies) {
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  }
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  return pattern;
-}
-
-int MissingCharacters(FcPattern* font, std::span<const char32_t> characters) {
-  FcCharSet* charset = nullptr;
-  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) {
-    return static_cast<int>(characters.size());
-  }
-  int missing = 0;
-  for (char32_t c : characters) {
-    if (!FcCharSetHasChar(charset, c)) ++missing;
+// The characters the font has no glyph for, as "U+XXXX" each; empty when it has them all.
+std::string MissingCharacters(TTF_Font* font) {
+  std::string missing;
+  for (char32_t c : kGameCharacters) {
+    if (TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)) != 0) continue;
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%sU+%04X", missing.empty() ? "" : " ",
+                  static_cast<unsigned>(c));
+    missing += name.data();
   }
   return missing;
-}
-
-bool IsScalableFile(FcPattern* font) {
-  FcBool scalable = FcFalse;
-  FcChar8* file = nullptr;
-  return FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
-         FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch;
-}
-
-FontChoice DescribeFont(FcPattern* font, int missingGlyphs) {
-  FontChoice choice;
-  FcChar8* text = nullptr;
-  if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch) {
-    choice.file = reinterpret_cast<const char*>(text);
-  }
-  if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch) {
-    choice.family = reinterpret_cast<const char*>(text);
-  }
-  FcPatternGetInteger(font, FC_INDEX, 0, &choice.faceIndex);
-  choice.missingGlyphs = missingGlyphs;
-  return choice;
 }
 
 }  // namespace
@@ -90,31 +44,22 @@ std::span<const char32_t> GameCharacters() {
   return kGameCharacters;
 }
 
-bool FindFontCovering(std::span<const char32_t> characters, FontChoice& choice) {
-  // A configuration of our own rather than fontconfig's global one, so that
-  // nothing stays loaded once the font has been chosen.
-  FcOwned<FcConfig> config(FcInitLoadConfigAndFonts());
-  if (!config) return false;
-  FcOwned<FcPattern> pattern = PatternAskingFor(characters);
-  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  FcOwned<FcFontSet> fonts(FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
-  if (!fonts) return false;
+const char* GameFontFile() {
+  return QUIMBLEROO_FONT_FILE;
+}
 
-  FcPattern* best = nullptr;
-  int bestMissing = 0;
-  for (int i = 0; i < fonts->nfont; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    if (!IsScalableFile(font)) continue;
-    const int missing = MissingCharacters(font, characters);
-    if (best == nullptr || missing < bestMissing) {
-      best = font;
-      bestMissing = missing;
-    }
-    if (missing == 0) break;
+TTF_Font* OpenGameFont(const std::string& file, int pixelSize) {
+  TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (font == nullptr) {
+    KitReport("cannot load the game's font", (file + ": " + TTF_GetError()).c_str());
+    return nullptr;
   }
-  if (best == nullptr) return false;
-  choice = DescribeFont(best, bestMissing);
-  return true;
+  const std::string missing = MissingCharacters(font);
+  if (!missing.empty()) {
+    KitReport("cannot draw with the game's font",
+              (file + " has no glyph for " + missing + ", which the game draws").c_str());
+    TTF_CloseFont(font);
+    return nullptr;
+  }
+  return font;
 }

@@ -156,10 +156,12 @@ int DxLib_Init() {
     DxLib_End();
     return -1;
   }
-  if (!OpenWindow(kit) || !TextOpen(kit)) {
+  // The font before the window: a start it refuses shows no window at all.
+  if (!FontOpen(kit) || !OpenWindow(kit)) {
     DxLib_End();
     return -1;
   }
+  TextOpen(kit);
   SoundOpen(kit);
   FrameClockRestart();
   return 0;

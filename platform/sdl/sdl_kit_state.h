@@ -42,6 +42,9 @@ constexpr char kFirstRunCharacter = ' ';
 constexpr int kRunCharacterCount = 95;
 
 struct KitText {
+  // The font file to open: empty for the game's own (GameFontFile()); the
+  // kit's tests name others before the start.
+  std::string fontFile;
   TTF_Font* font = nullptr;
   TextTextureCache cache;
   std::uint64_t rasterisedCount = 0;  // whole texts turned into textures, for the kit's tests
@@ -58,6 +61,11 @@ struct KitText {
   // On a GPU renderer the glyphs also sit in one texture, so that a text of
   // them is one draw call.
   bool glyphAtlasSuits = false;
+  // On a GPU renderer a text is held in white and tinted as it is copied
+  // (see sdl_text.cpp); the kit's tests can switch that off, to see the
+  // repainted pixels it must match.
+  bool tintSuitsRenderer = false;
+  bool tintSwitchedOff = false;
   SDL_Texture* glyphAtlas = nullptr;
   Uint32 glyphAtlasFormat = 0;
   std::array<bool, kRunCharacterCount> inAtlas{};
@@ -78,7 +86,12 @@ struct KitText {
 };
 
 // One loaded sound: its decoded samples and the mixer channels that play it.
+// The file is decoded on a thread of its own from the load on (see
+// sdl_sound.cpp): `chunk` is the decode's to write until that thread has been
+// waited for, and nullptr after it for a file that did not decode.
 struct SoundSlot {
+  std::string file;
+  SDL_Thread* decoding = nullptr;  // until waited for
   Mix_Chunk* chunk = nullptr;
   int firstChannel = 0;
   int bufferCount = 0;
@@ -93,6 +106,7 @@ struct KitSound {
   bool audioOpen = false;     // a device is playing; without one every load fails
   std::array<SoundSlot, kMostSounds> slots{};
   int loadedCount = 0;
+  SDL_mutex* decodeTurn = nullptr;  // held by the decode that runs
   int channelsInUse = 0;
   // Where sounds missing from the working directory are looked for: the
   // game's installed data folder, or empty for none.
@@ -160,7 +174,11 @@ void MarkInked(KitState& kit, const SDL_Rect& box);
 bool ShowsOnlyBackground(const KitState& kit, const SDL_Rect& box);
 
 // Parts of start and end that live beside the operations they serve.
-bool TextOpen(KitState& kit);  // default font; false (and one stderr line) if none opens
+bool FontOpen(KitState& kit);  // the game's font; false (and one stderr line) if it will not do
+void TextOpen(KitState& kit);  // what text drawing decides once the renderer is open
 void TextClose(KitState& kit);
 void SoundOpen(KitState& kit);  // never fails the start: without audio the kit stays silent
 void SoundClose(KitState& kit);
+// The sound's samples, once its decode has finished (waiting for it); nullptr
+// for a file that did not decode.
+Mix_Chunk* SoundSamples(SoundSlot& slot);

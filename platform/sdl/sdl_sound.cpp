@@ -1,11 +1,14 @@
-// Sound: whole files decoded at load, each sound played on mixer channels of
-// its own so that its plays can overlap.
+// Sound: whole files decoded in the background from their load on, each
+// sound played on mixer channels of its own so that its plays can overlap.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -26,8 +29,8 @@ constexpr int kMixFrames = 256;
 constexpr const char* kServerBufferMs = "24";
 constexpr std::size_t kLongestPath = 4096;
 // A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
-// whole, in the game's first frame: a file of gigabytes would hold that frame
-// (and the window) for minutes, or exhaust memory. 4 MiB is minutes of MP3.
+// whole: a file of gigabytes would hold its first play (and the window) for
+// minutes, or exhaust memory. 4 MiB is minutes of MP3.
 constexpr off_t kLargestSoundFile = off_t{4} << 20;
 
 // The game names files Windows-style (".\\voice\\heya.mp3"); either separator works.
@@ -37,11 +40,12 @@ std::string ToLocalPath(const char* path) {
   return local;
 }
 
-// A directory or an empty file can be opened, but is no sound.
+// A directory or an empty file can be opened, but is no sound; nor is a file
+// the player may not read (told now, as the decode comes later).
 bool IsFileOfSoundSize(const char* path) {
   struct stat info {};
   return stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-         info.st_size <= kLargestSoundFile;
+         info.st_size <= kLargestSoundFile && access(path, R_OK) == 0;
 }
 
 // Decodes the whole file. The kit closes the file itself: SDL_mixer 2.6 leaves
@@ -82,6 +86,27 @@ std::string FindSoundFile(const KitSound& sound, const char* path) {
   return installed;
 }
 
+// The game loads its voices in its first frame and plays one at the player's
+// first press: decoding them there would hold up the first frame by the time
+// a decode takes. So each file is decoded on a thread of its own, and the
+// first play of the sound waits for it if it has not finished by then. The
+// decodes take turns: SDL_mixer sets up its decoders on their first use,
+// which two at once would race on. The threads are SDL's, which frees what
+// SDL keeps for a thread (its error text) when the thread ends.
+int DecodeInTurn(void* slotToFill) {
+  auto& slot = *static_cast<SoundSlot*>(slotToFill);
+  SDL_mutex* turn = Kit().sound.decodeTurn;
+  SDL_LockMutex(turn);
+  slot.chunk = Decode(slot.file.c_str());
+  SDL_UnlockMutex(turn);
+  return 0;
+}
+
+void StartDecode(KitSound& sound, SoundSlot& slot) {
+  if (sound.decodeTurn != nullptr) slot.decoding = SDL_CreateThread(DecodeInTurn, "decode", &slot);
+  if (slot.decoding == nullptr) slot.chunk = Decode(slot.file.c_str());  // no thread: decode now
+}
+
 SoundSlot* LoadedSlot(KitState& kit, int handle) {
   if (handle < 0 || handle >= kit.sound.loadedCount) return nullptr;
   return &kit.sound.slots[static_cast<std::size_t>(handle)];
@@ -104,46 +129,59 @@ void SoundOpen(KitState& kit) {
   }
   kit.sound.audioOpen = true;
   kit.sound.installedDataFolder = InstalledDataFolder();
+  kit.sound.decodeTurn = SDL_CreateMutex();
   // Channels are handed out per sound at load; none are spare.
   Mix_AllocateChannels(0);
 }
 
 void SoundClose(KitState& kit) {
   if (kit.sound.audioOpen) Mix_HaltChannel(-1);
+  // Decodes still running are waited for: they use the mixer closed below.
   for (SoundSlot& slot : kit.sound.slots) {
-    if (slot.chunk != nullptr) Mix_FreeChunk(slot.chunk);
+    if (Mix_Chunk* samples = SoundSamples(slot)) Mix_FreeChunk(samples);
   }
+  if (kit.sound.decodeTurn != nullptr) SDL_DestroyMutex(kit.sound.decodeTurn);
   if (kit.sound.audioOpen) Mix_CloseAudio();
   if (kit.sound.mixerStarted) Mix_Quit();
   kit.sound = KitSound{};
 }
 
+// A file that is there gets its handle at once, before it is decoded; one
+// that does not decode plays as nothing, as a handle of -1 does.
 int LoadSoundMem(const char* path, int bufferCount, int /*unused*/) {
   KitState& kit = Kit();
   if (!kit.sound.audioOpen || kit.sound.loadedCount == kMostSounds || path == nullptr) return -1;
-  const std::string file = FindSoundFile(kit.sound, path);
+  std::string file = FindSoundFile(kit.sound, path);
   if (file.empty()) return -1;
-  Mix_Chunk* chunk = Decode(file.c_str());
-  if (chunk == nullptr) return -1;
+  // The decode opens it later, when the working directory may be another.
+  std::error_code noPath;
+  if (const auto absolute = std::filesystem::absolute(file, noPath); !noPath) file = absolute;
 
   const int buffers = std::clamp(bufferCount, 1, kMostBuffersPerSound);
   const int firstChannel = kit.sound.channelsInUse;
-  if (Mix_AllocateChannels(firstChannel + buffers) != firstChannel + buffers) {
-    Mix_FreeChunk(chunk);
-    return -1;
-  }
+  if (Mix_AllocateChannels(firstChannel + buffers) != firstChannel + buffers) return -1;
   kit.sound.channelsInUse = firstChannel + buffers;
   const int handle = kit.sound.loadedCount++;
-  kit.sound.slots[static_cast<std::size_t>(handle)] = SoundSlot{chunk, firstChannel, buffers, 0};
+  SoundSlot& slot = kit.sound.slots[static_cast<std::size_t>(handle)];
+  slot = SoundSlot{std::move(file), nullptr, nullptr, firstChannel, buffers, 0};
+  StartDecode(kit.sound, slot);
   return handle;
+}
+
+Mix_Chunk* SoundSamples(SoundSlot& slot) {
+  if (slot.decoding != nullptr) SDL_WaitThread(slot.decoding, nullptr);
+  slot.decoding = nullptr;
+  return slot.chunk;
 }
 
 int PlaySoundMem(int handle, int /*playType*/, int /*fromStart*/) {
   SoundSlot* slot = LoadedSlot(Kit(), handle);
   if (slot == nullptr) return -1;
+  Mix_Chunk* samples = SoundSamples(*slot);
+  if (samples == nullptr) return -1;
   // Playing on a channel that is still busy restarts it, so the play after
   // the last buffer cuts the oldest one short instead of being dropped.
   const int channel = slot->firstChannel + slot->nextBuffer;
   slot->nextBuffer = (slot->nextBuffer + 1) % slot->bufferCount;
-  return Mix_PlayChannel(channel, slot->chunk, 0) == channel ? 0 : -1;
+  return Mix_PlayChannel(channel, samples, 0) == channel ? 0 : -1;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/kit_text.h"
 #include "platform/sdl/sdl_font.h"
@@ -16,19 +16,6 @@ namespace {
 constexpr int kFontPixelSize = 16;
 constexpr std::size_t kMeasuredTextBytes = 512;
 
-int CountMissingGlyphs(TTF_Font* font) {
-  const auto characters = GameCharacters();
-  return static_cast<int>(std::count_if(characters.begin(), characters.end(), [font](char32_t c) {
-    return TTF_GlyphIsProvided32(font, c) == 0;
-  }));
-}
-
-void WarnAboutMissingGlyphs(const FontChoice& choice, int missing) {
-  std::array<char, 512> detail{};
-  std::snprintf(detail.data(), detail.size(), "using %s (%s), which lacks %d of them",
-                choice.family.c_str(), choice.file.c_str(), missing);
-  KitReport("no installed font has every glyph the game draws", detail.data());
-}
 
 // The smallest rectangle holding every pixel with any coverage (empty for a
 // text of spaces). Blending the transparent rest would leave the screen as
@@ -61,12 +48,23 @@ bool Upload(TextTexture& rendered) {
                            pixels->pitch) == 0;
 }
 
+// A text is rasterised once and drawn in any colour after. On a GPU renderer
+// it is held in white and tinted as it is copied: the GPU multiplies white by
+// the colour exactly, so the pixels are those of the text rasterised in that
+// colour, and a new colour every frame (the reddening charge figure) costs no
+// repaint and no upload. SDL's software blitter rounds a tinted blend its own
+// way; there the held pixels are repainted (Repaint, below).
+bool Tints(const KitText& text) {
+  return text.tintSuitsRenderer && !text.tintSwitchedOff;
+}
+
 }  // namespace
 
 // The texture holds the ink box only, in the surface's own format (SDL
 // converts on the way if the renderer lacks it), so that a repaint can upload
 // the surface's pixels as they are.
 bool RasteriseText(KitState& kit, const char* text, KitColor color, TextTexture& rendered) {
+  if (Tints(kit.text)) color = kWhiteInk;
   rendered.pixels = TTF_RenderUTF8_Blended(kit.text.font, text, ToSdlColor(color));
   if (rendered.pixels == nullptr) return false;
   SDL_Surface* pixels = rendered.pixels;
@@ -112,9 +110,14 @@ int ShowText(KitState& kit, TextTexture& rendered, int x, int y, KitColor color)
   const SDL_Rect where{x + ink.x, y + ink.y, ink.w, ink.h};
   SDL_Texture* source = OpaqueCopyFor(kit, rendered, where, color);
   if (source == nullptr) {
-    // GetColor's colours are all opaque: only red, green and blue can differ.
-    if (rendered.color != color) Repaint(rendered, color);
     source = rendered.texture;
+    if (Tints(kit.text)) {
+      const SDL_Color tint = ToSdlColor(color);
+      SDL_SetTextureColorMod(source, tint.r, tint.g, tint.b);
+    } else if (rendered.color != color) {
+      // GetColor's colours are all opaque: only red, green and blue can differ.
+      Repaint(rendered, color);
+    }
   }
   rendered.drawnBefore = true;
   MarkInked(kit, where);
@@ -144,27 +147,20 @@ int DrawInOneColour(KitState& kit, int x, int y, const char* text, KitColor colo
 
 }  // namespace
 
-bool TextOpen(KitState& kit) {
+bool FontOpen(KitState& kit) {
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
     KitReport("cannot start the text renderer", TTF_GetError());
     return false;
   }
-  FontChoice choice;
-  if (!FindFontCovering(GameCharacters(), choice)) {
-    KitReport("cannot load a font", "fontconfig offers no scalable font");
-    return false;
-  }
-  kit.text.font = TTF_OpenFontIndex(choice.file.c_str(), kFontPixelSize, choice.faceIndex);
-  if (kit.text.font == nullptr) {
-    KitReport("cannot load a font", TTF_GetError());
-    return false;
-  }
-  // Checked on the opened face too: it is what actually draws the glyphs.
-  const int missing = CountMissingGlyphs(kit.text.font);
-  if (missing > 0) WarnAboutMissingGlyphs(choice, missing);
+  const std::string file = kit.text.fontFile.empty() ? GameFontFile() : kit.text.fontFile;
+  kit.text.font = OpenGameFont(file, kFontPixelSize);
+  return kit.text.font != nullptr;
+}
+
+void TextOpen(KitState& kit) {
   OpaqueTextOpen(kit);
   kit.text.glyphAtlasSuits = !RendererIsSoftware(kit.renderer);
-  return true;
+  kit.text.tintSuitsRenderer = !RendererIsSoftware(kit.renderer);
 }
 
 void TextClose(KitState& kit) {

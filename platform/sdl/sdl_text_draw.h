@@ -11,6 +11,9 @@ inline Uint32* PixelRow(SDL_Surface* pixels, int y) {
   return reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
 }
 
+// White, in which glyphs (and on a GPU renderer every text) are rasterised.
+constexpr KitColor kWhiteInk = 0xFFFFFFFF;
+
 // Lays the text out and rasterises it in the colour; false if SDL_ttf cannot.
 bool RasteriseText(KitState& kit, const char* text, KitColor color, TextTexture& rendered);
 // Copies a rasterised text to the back screen with its top-left at (x, y).

@@ -22,9 +22,6 @@ namespace {
 constexpr std::size_t kLongestRun = 32;
 constexpr int kDrawingsBeforeWhole = 4;
 
-// Glyphs are rasterised in white; a draw in another colour repaints or tints them.
-constexpr KitColor kGlyphInk = 0xFFFFFFFF;
-
 struct PlacedGlyph {
   TextTexture* glyph = nullptr;
   std::size_t index = 0;  // in KitText::glyphs
@@ -147,7 +144,7 @@ TextTexture* GlyphFor(KitState& kit, char c) {
   TextTexture& glyph = kit.text.glyphs[GlyphIndex(c)];
   if (glyph.pixels != nullptr) return &glyph;
   const char text[2] = {c, '\0'};
-  if (!RasteriseText(kit, text, kGlyphInk, glyph)) {
+  if (!RasteriseText(kit, text, kWhiteInk, glyph)) {
     glyph.Destroy();
     return nullptr;
   }

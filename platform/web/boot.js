@@ -4,7 +4,8 @@
 // So it is in place before anything that can fail loads, and needs none of
 // it: any failure before the game runs is said on the page. The page
 // preloads the two scripts; the game's code and font are asked for as this
-// one runs.
+// one runs. What the title's first frame does not need waits until that
+// frame is shown.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
 // double-clicked) may fetch nothing and run no module. There the files the
@@ -133,6 +134,7 @@
       parsed.then(() => {
         try {
           Module.kit = createKit();
+          Module.kit.firstFramesPainted.then(offerInstallingAndOfflinePlay);
         } catch (error) {
           failed(errorText(error));
           return;
@@ -160,18 +162,19 @@
   }
 
   // --- What only a web server's page has: installing, and offline play
-  // through the service worker, registered once the page has loaded so that
-  // the game's start does not wait on it. A host's storage rules may refuse
-  // the worker (a frame whose storage is blocked or partitioned, where even
-  // asking for it throws): that costs offline play alone.
-  if (fromFile) return;
-  document.head.append(Object.assign(document.createElement("link"), { rel: "manifest", href: "manifest.webmanifest" }));
-  const noOfflinePlay = (error) => console.warn(`quimbleroo: no offline play: ${errorText(error)}`);
-  addEventListener("load", () => {
+  // through the service worker, which copies the whole site. Both wait until
+  // the game's first frames are painted, out of the start's way. A host's
+  // storage rules may refuse the worker (a frame whose storage is blocked or
+  // partitioned, where even asking for it throws): that costs offline play
+  // alone.
+  function offerInstallingAndOfflinePlay() {
+    if (fromFile) return;
+    const noOfflinePlay = (error) => console.warn(`quimbleroo: no offline play: ${errorText(error)}`);
+    document.head.append(Object.assign(document.createElement("link"), { rel: "manifest", href: "manifest.webmanifest" }));
     try {
       navigator.serviceWorker?.register("sw.js").catch(noOfflinePlay);
     } catch (error) {
       noOfflinePlay(error);
     }
-  });
+  }
 })();

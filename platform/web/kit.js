@@ -133,7 +133,9 @@ function createInput(page, { onPress, side }) {
 //
 // A sound is read (by the page's readFile) and decoded in the background;
 // until it is ready, and for good if it cannot be had (no file, an HTTP
-// error, not audio, no Web Audio), playing it does nothing.
+// error, not audio, no Web Audio), playing it does nothing. The game loads
+// its voices in its first frame, and the title that follows needs none of
+// them: a sound is read once the game's first frames are shown (`later`).
 //
 // Decoding needs no audio output, so an offline context decodes. The context
 // that plays is made at the player's first gesture: browsers let it play only
@@ -166,7 +168,7 @@ function makeDecoder() {
   }
 }
 
-function createSound(readFile) {
+function createSound(readFile, later) {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
@@ -221,7 +223,7 @@ function createSound(readFile) {
       const voices = new Array(Math.min(Math.max(bufferCount, 1), 8)).fill(null);
       const sound = { buffer: null, voices, next: 0 };
       sounds.push(sound);
-      decode(sound, url);
+      later.then(() => decode(sound, url));
       return sounds.length - 1;
     },
     // Starts the sound's next buffer from the top; once every buffer is
@@ -321,7 +323,13 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   let frameTime = null; // of the animation frame the game last went on in
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont(font);
-  showHint(hint, likelyPointer());
+  // What the game's first two frames (a black one, then the title) do not
+  // need waits until they are painted (`later`): the voices, the hint line,
+  // and the page's installing and offline play (boot.js).
+  let paintedFirstFrames;
+  const later = new Promise((resolve) => (paintedFirstFrames = resolve));
+  let framesPresented = 0;
+  later.then(() => showHint(hint, likelyPointer()));
 
   function fillStyle(color) {
     let style = colors.get(color);
@@ -345,6 +353,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   const edge = (cssPixel) => Math.round(cssPixel * scale);
 
   return {
+    firstFramesPainted: later,
     screenWidth: () => Math.floor(window.innerWidth),
     setCaption(caption) {
       document.title = caption;
@@ -370,7 +379,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       context.font = `${FONT_SIZE * scale}px ${await fontFamilies}`;
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
-      sound = createSound(readFile);
+      sound = createSound(readFile, later);
       side = gameSide;
       input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), side });
       frameTime = await fromAnimationFrame();
@@ -394,6 +403,9 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
     // from the times of the animation frames the game draws in, and the game
     // goes on at the first animation frame at or after the tick it gives.
     present(resume) {
+      // Called in the animation frame that paints what was drawn: a task
+      // queued now runs once it has been painted.
+      if (++framesPresented === 2) setTimeout(paintedFirstFrames);
       const due = side.nextFrameDue(frameTime);
       requestAnimationFrame(function check(now) {
         if (now + TICK_SLACK_MS < due) return requestAnimationFrame(check);

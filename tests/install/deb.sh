@@ -16,12 +16,14 @@ for field in Package=quimbleroo Version="$version" Section=games; do
 done
 
 # Depends, one alternative list a line with versions dropped: the SDL
-# libraries from dpkg-shlibdeps, and a font that draws every glyph.
+# libraries from dpkg-shlibdeps, and the font the program opens by its path;
+# no fontconfig, which it does not use.
 depends=$(dpkg-deb -f "$deb" Depends)
 listed=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for wanted in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 "fonts-motoya-l-cedar | fonts-vlgothic"; do
+for wanted in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 fonts-motoya-l-cedar; do
   grep -qxF -- "$wanted" <<<"$listed" || fail "Depends lacks '$wanted': $depends"
 done
+if grep -q fontconfig <<<"$depends"; then fail "Depends has fontconfig: $depends"; fi
 
 # Contents owned by root, the program executable, the rest plain readable files.
 while read -r mode owner _ _ _ path; do

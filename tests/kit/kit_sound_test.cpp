@@ -213,17 +213,29 @@ TEST_F(Sound, AnAbsolutePathIsNotLookedForInTheInstalledFolder) {
 struct BadFile {
   const char* name;
   void (*make)(const fs::path&);
+  // No file of sound size is there: -1 at once. Else the handle comes before
+  // the decode finds the file bad, and plays as -1 does.
+  bool givesHandle;
 };
 
 class UnloadableSound : public Sound, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(UnloadableSound, GivesNoHandleAndPlayingItIsHarmless) {
+TEST_P(UnloadableSound, PlaysAsNothingAndTheKitLoadsOn) {
   const fs::path path = folder_ / "voice.mp3";
   GetParam().make(path);
   const int handle = LoadSoundMem(path.c_str(), 3, -1);
-  EXPECT_EQ(handle, -1);
+  if (GetParam().givesHandle) {
+    EXPECT_GE(handle, 0);
+  } else {
+    EXPECT_EQ(handle, -1);
+  }
   EXPECT_EQ(PlaySoundMem(handle, kPlayBackground, 1), -1);
-  EXPECT_GE(LoadSoundMem(Clip(folder_ / "good.wav").c_str(), 1, -1), 0) << "the kit still loads";
+  EXPECT_TRUE(ProbeSoundSamples(handle).empty());
+  const int good = LoadSoundMem(Clip(folder_ / "good.wav").c_str(), 1, -1);
+  ASSERT_GE(good, 0) << "the kit still loads";
+  ASSERT_EQ(PlaySoundMem(good, kPlayBackground, 1), 0);
+  const std::vector<int> levels = PlayedLevels();
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 1) << "the good clip alone sounds";
 }
 
 void WriteText(const fs::path& path, const char* text) {
@@ -233,17 +245,19 @@ void WriteText(const fs::path& path, const char* text) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnloadableSound,
     ::testing::Values(
-        BadFile{"Missing", [](const fs::path&) {}},
-        BadFile{"Empty", [](const fs::path& path) { WriteText(path, ""); }},
-        BadFile{"Corrupt", [](const fs::path& path) { WriteText(path, "RIFF\x10junkWAVEjunk"); }},
-        BadFile{"Text", [](const fs::path& path) { WriteText(path, "heya!\n"); }},
-        BadFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }},
+        BadFile{"Missing", [](const fs::path&) {}, false},
+        BadFile{"Empty", [](const fs::path& path) { WriteText(path, ""); }, false},
+        BadFile{"Corrupt", [](const fs::path& path) { WriteText(path, "RIFF\x10junkWAVEjunk"); },
+                true},
+        BadFile{"Text", [](const fs::path& path) { WriteText(path, "heya!\n"); }, true},
+        BadFile{"Directory", [](const fs::path& path) { fs::create_directory(path); }, false},
         // 8 GiB, sparse: read whole, it would stall the load for minutes or run out of memory.
         BadFile{"Huge",
                 [](const fs::path& path) {
                   WriteText(path, "");
                   fs::resize_file(path, std::uintmax_t{8} << 30);
-                }}),
+                },
+                false}),
     CaseName());
 
 TEST_F(Sound, PlayingAHandleNeverLoadedDoesNothing) {
@@ -257,8 +271,37 @@ TEST_F(Sound, PlayingAHandleNeverLoadedDoesNothing) {
 TEST_F(Sound, TheGamesVoicesDecode) {
   for (const char* voice : {"voice/heya.mp3", "voice/hoouuuuuuuu.mp3"}) {
     const fs::path path = fs::path(QUIMBLEROO_SOURCE_DIR) / voice;
-    EXPECT_GE(LoadSoundMem(path.c_str(), 3, -1), 0) << path;
+    const int handle = LoadSoundMem(path.c_str(), 3, -1);
+    EXPECT_GE(handle, 0) << path;
+    EXPECT_FALSE(ProbeSoundSamples(handle).empty()) << path;
   }
+}
+
+// The decode runs after the load returns: a play at once waits for it, and
+// nothing of the sound is lost.
+TEST_F(Sound, AClipPlayedTheMomentItIsLoadedSoundsWhole) {
+  constexpr int kMilliseconds = 1500;  // long enough that its decode takes a while
+  const int handle = LoadSoundMem(Clip(folder_ / "long.wav", kMilliseconds).c_str(), 1, -1);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  const std::vector<int> levels = PlayedLevels();
+  EXPECT_EQ(std::count(levels.begin(), levels.end(), 1), FramesIn(kMilliseconds, Frequency()));
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 1);
+}
+
+// Ending the kit while its decodes run waits for them and frees what they made
+// (the sanitizer builds see a leak or a race), and the kit starts again.
+TEST_F(Sound, EndsCleanlyWhileItsSoundsDecode) {
+  for (const char* voice : {"voice/heya.mp3", "voice/hoouuuuuuuu.mp3"}) {
+    ASSERT_GE(LoadSoundMem((fs::path(QUIMBLEROO_SOURCE_DIR) / voice).c_str(), 3, -1), 0);
+  }
+  RestartKit();
+  ASSERT_TRUE(started_);
+  const int handle = LoadSoundMem(Clip(folder_ / "after.wav").c_str(), 1, -1);
+  ASSERT_EQ(handle, 0) << "a fresh start hands out handles from 0";
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  const std::vector<int> levels = PlayedLevels();
+  EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 1);
 }
 
 // Each of the game's voices as the kit decodes and plays it: heard from its

@@ -69,14 +69,6 @@ TEST(KitStart, OperationsBeforeTheStartFailQuietly) {
   EXPECT_EQ(GetMouseInput(), 0);
 }
 
-// A start that fails says why in exactly one line, and leaves no window open.
-void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause) {
-  EXPECT_EQ(outcome.exitCode, 0) << "DxLib_Init did not return -1";
-  EXPECT_EQ(CountLines(outcome.standardError), 1) << outcome.standardError;
-  EXPECT_EQ(outcome.standardError.rfind("quimbleroo: ", 0), 0u) << outcome.standardError;
-  EXPECT_NE(outcome.standardError.find(cause), std::string::npos) << outcome.standardError;
-}
-
 // Without a display the kit refuses with one line of its own, both in a
 // desktop session without one (a login over ssh: the session's runtime folder
 // exists) and with no session at all (cron, a bare sudo), where the Wayland

@@ -40,6 +40,11 @@ fs::path UseHeadlessDrivers(const fs::path& folder, const char* audioDriver) {
 void StartedKit::SetUp() {
   folder_ = FreshTestFolder();
   audioFile_ = UseHeadlessDrivers(folder_, audioDriver_);
+  RestartKit();
+}
+
+void StartedKit::RestartKit() {
+  EndKit();
   SetGraphMode(kTestWidth, kTestHeight, 32, 60);
   ChangeWindowMode(1);
   SetMainWindowText("Quimbleroo");
@@ -166,4 +171,11 @@ ChildOutcome RunInChild(const std::function<int()>& body) {
 
 int CountLines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause) {
+  EXPECT_EQ(outcome.exitCode, 0) << "DxLib_Init did not return -1";
+  EXPECT_EQ(CountLines(outcome.standardError), 1) << outcome.standardError;
+  EXPECT_EQ(outcome.standardError.rfind("quimbleroo: ", 0), 0u) << outcome.standardError;
+  EXPECT_NE(outcome.standardError.find(cause), std::string::npos) << outcome.standardError;
 }

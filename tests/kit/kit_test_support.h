@@ -37,6 +37,8 @@ class StartedKit : public ::testing::Test {
   void TearDown() override;
   // Ends the kit early (so that the disk audio file is complete).
   void EndKit();
+  // Ends the kit and starts it again as SetUp did.
+  void RestartKit();
 
   KitColor Background() const {
     return GetColor(kBackgroundRed, kBackgroundGreen, kBackgroundBlue);
@@ -100,3 +102,7 @@ struct ChildOutcome {
 ChildOutcome RunInChild(const std::function<int()>& body);
 
 int CountLines(const std::string& text);
+
+// A start refused in a child whose exit code is 0 for DxLib_Init's -1: it said
+// why in exactly one line of its own, which names `cause`.
+void ExpectOneLineRefusal(const ChildOutcome& outcome, const std::string& cause);

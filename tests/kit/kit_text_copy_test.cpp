@@ -114,29 +114,51 @@ TEST_P(TextCopies, LookExactlyAsBlendedOnes) {
   EXPECT_EQ(fast.copiedOpaque, GetParam().copiedOpaque);
 }
 
-// The charging figure reddens by one step a frame: each frame's copy is
-// composited anew, in a colour it was never drawn in before.
-TEST_F(StartedKit, AReddeningTextLooksExactlyAsBlendedInEveryFrame) {
-  const auto frames = [](bool opaqueAllowed) {
-    ProbeAllowOpaqueText(opaqueAllowed);
+// The charging figure reddens by one step a frame, in a colour it was never
+// drawn in before. What the kit saves there must not show: on the software
+// renderer each frame's copy is composited anew and copied opaque; on a GPU
+// one the text is held in white and tinted (kit/on_opengl runs that case on
+// OpenGL). Either way the pixels are those of the text blended in its colour.
+struct Saving {
+  const char* name;
+  void (*allow)(bool allowed);
+  std::uint64_t (*uses)();  // how often the kit saved so since it started; nullptr: not told
+};
+
+class ReddeningText : public StartedKit, public ::testing::WithParamInterface<Saving> {};
+
+TEST_P(ReddeningText, LooksExactlyAsWithoutTheSavingInEveryFrame) {
+  const auto frames = [this](bool allowed) {
+    RestartKit();  // a text is held as its first draw makes it
+    GetParam().allow(allowed);
     std::vector<ProbeScreen> screens;
     for (int charge = 0; charge < 300; charge += 3) {
       const int fade = 255 - std::min(charge, 255);
       ClearDrawScreen(nullptr);
       DrawString(0, 0, "_|＼○_ ﾋｬｯ", GetColor(255, fade, fade), 0);
-      DrawString(charge + 1, 50, "＿＿○_", GetColor(fade, 255, fade), 0);  // odd places too
+      DrawString(charge + 1, 50, "＿＿○_", GetColor(fade, 255, fade), 0);        // odd places too
+      DrawString(0, 75, "0cm", GetColor(fade, 255, 255), GetColor(0, 0, fade));  // and an edge
       screens.push_back(ProbeReadScreen());
     }
     return screens;
   };
-  const std::uint64_t before = ProbeOpaqueTextCopies();
-  const std::vector<ProbeScreen> fast = frames(true);
-  EXPECT_GT(ProbeOpaqueTextCopies() - before, fast.size());
-  const std::vector<ProbeScreen> blended = frames(false);
-  for (std::size_t frame = 0; frame < fast.size(); ++frame) {
-    EXPECT_EQ(DifferingPixels(fast[frame], blended[frame]), 0) << "frame " << frame;
+  const std::vector<ProbeScreen> saving = frames(true);
+  if (GetParam().uses != nullptr) {
+    EXPECT_GT(GetParam().uses(), saving.size());
+  }
+  const std::vector<ProbeScreen> plain = frames(false);
+  ASSERT_EQ(saving.size(), plain.size());
+  for (std::size_t frame = 0; frame < saving.size(); ++frame) {
+    ASSERT_FALSE(saving[frame].pixels.empty());
+    EXPECT_EQ(DifferingPixels(saving[frame], plain[frame]), 0) << "frame " << frame;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Savings, ReddeningText,
+                         ::testing::Values(Saving{"OpaqueCopies", ProbeAllowOpaqueText,
+                                                  ProbeOpaqueTextCopies},
+                                           Saving{"Tints", ProbeAllowTintedText, nullptr}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     WhatLiesBeneath, TextCopies,

@@ -1,5 +1,5 @@
 // The real program against what a machine can get wrong: voice files missing
-// or damaged, no sound device, no font with the game's characters, no display.
+// or damaged, no sound device, no display.
 // Each case prepares a working folder and an environment of its own and starts
 // the game there. It must then either run, and end with status 0 when asked to
 // quit the way a desktop asks (SIGTERM, which SDL turns into a quit event), or,
@@ -402,14 +402,14 @@ const BadInput kBadInputs[] = {
        l.environment["SDL_DISKAUDIOFILE"] = (l.folder / "no-such-folder" / "played.pcm").string();
      },
      false, "no sound"},
-    {"NoFontWithJapanese", [](Launch& l) { UseOnlyFontsIn(l, QUIMBLEROO_FONTS_WITHOUT_JAPANESE); },
-     false, "no installed font has every glyph"},
-    {"NoFontAtAll",
+    // The game opens its own font by its path: what fontconfig would offer is
+    // nothing to it.
+    {"FontconfigOffersNoFonts",
      [](Launch& l) {
        fs::create_directory(l.folder / "no-fonts");
        UseOnlyFontsIn(l, l.folder / "no-fonts");
      },
-     true, "cannot load a font"},
+     false, nullptr},
     {"NoDisplay", LeaveSdlToFindADisplay, true, "no display"},
     {"DisplayServerGone",
      [](Launch& l) {

@@ -1,6 +1,9 @@
 #include "tests/sdl_probe/sdl_kit_probe.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_kit_state.h"
 
@@ -124,6 +127,10 @@ bool ProbeWindowIsFullScreen() {
   return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void ProbeUseFontFile(const std::string& file) {
+  Kit().text.fontFile = file;
+}
+
 std::string ProbeFontFamily() {
   TTF_Font* font = Kit().text.font;
   const char* family = font != nullptr ? TTF_FontFaceFamilyName(font) : nullptr;
@@ -152,6 +159,10 @@ std::uint64_t ProbeOpaqueTextCopies() {
   return Kit().text.opaqueCopies;
 }
 
+void ProbeAllowTintedText(bool allowed) {
+  Kit().text.tintSwitchedOff = !allowed;
+}
+
 void ProbeAllowGlyphRuns(bool allowed) {
   Kit().text.glyphRunsSwitchedOff = !allowed;
 }
@@ -178,6 +189,15 @@ ProbeAudioFormat ProbeAudio() {
   }
   format.signed16 = sampleFormat == AUDIO_S16SYS;
   return format;
+}
+
+std::vector<std::int16_t> ProbeSoundSamples(int handle) {
+  KitSound& sound = Kit().sound;
+  if (handle < 0 || handle >= sound.loadedCount) return {};
+  const Mix_Chunk* chunk = SoundSamples(sound.slots[static_cast<std::size_t>(handle)]);
+  if (chunk == nullptr) return {};
+  const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+  return std::vector<std::int16_t>(samples, samples + chunk->alen / sizeof(std::int16_t));
 }
 
 void ProbeUseInstalledDataFolder(const std::string& folder) {

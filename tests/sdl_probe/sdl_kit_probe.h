@@ -27,6 +27,9 @@ std::string ProbeWindowTitle();
 // Whether the window covers the screen rather than being one of its own.
 bool ProbeWindowIsFullScreen();
 
+// The font file the next DxLib_Init opens in place of the game's own; empty
+// for the game's own. Reset when the kit ends.
+void ProbeUseFontFile(const std::string& file);
 // The default font, as opened.
 std::string ProbeFontFamily();
 bool ProbeFontHasGlyph(char32_t codepoint);
@@ -40,6 +43,11 @@ std::uint64_t ProbeTextRasterisedCount();
 void ProbeAllowOpaqueText(bool allowed);
 // How many texts have been copied opaque since the kit started.
 std::uint64_t ProbeOpaqueTextCopies();
+
+// On (the kit's own choice) or off: whether a text on a GPU renderer is held
+// in white and tinted as it is copied, rather than repainted in its colour.
+// Set before a text is first drawn.
+void ProbeAllowTintedText(bool allowed);
 
 // On (the kit's own choice) or off: whether a text seen for the first time
 // may be drawn a glyph at a time rather than rasterised whole.
@@ -64,6 +72,11 @@ struct ProbeAudioFormat {
   bool signed16 = false;
 };
 ProbeAudioFormat ProbeAudio();
+
+// The decoded samples of a loaded sound, in the device's format (16-bit,
+// interleaved), once its decode is done (waiting for it); empty for a sound
+// that did not decode or a handle never loaded.
+std::vector<std::int16_t> ProbeSoundSamples(int handle);
 
 // The folder the started kit takes as the game's installed data folder, in
 // place of the one beside the program; empty for none.

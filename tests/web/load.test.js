@@ -4,8 +4,10 @@
 // rules refuse the service worker; and a site missing a file, which says so.
 
 import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { describe, test } from "node:test";
-import { openGame, openPage, serveAndLaunch, withGame } from "./lib/browser.js";
+import { cannot, openGame, openPage, serveAndLaunch, withGame } from "./lib/browser.js";
 import { chargeFor, leaveTitle, mouseButtons, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
 
@@ -14,10 +16,11 @@ const STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval';
 
 const shared = serveAndLaunch();
 
-// A copy of the site, opened from its folder as a file, for the length of `body`.
+// The zip unpacked, as a player has it, for the length of `body`: its page
+// opened from its folder as a file, or served.
 async function withCopy(changes, body) {
   requireSite();
-  const copy = await copySite(changes, { tools: {} });
+  const copy = await copySite(changes, { tools: {}, fromZip: true });
   try {
     await body(copy);
   } finally {
@@ -51,6 +54,35 @@ test("opened from a file (the zip unpacked, index.html double-clicked), it plays
       // What needs a web server (the service worker, installing) is left out without a word.
       assert.deepEqual(await page.warnings(), [], "the page's warnings");
     });
+  }));
+
+// A web server's page asks for the game's code and font in its markup, so
+// that they come with its scripts; boot.js's fetches take what came.
+describe("served, the page's markup asks for the game's code and font", () => {
+  const requests = (page) =>
+    page.evaluate(() =>
+      ["quimbleroo.wasm", "font/quimbleroo.woff"].map((path) =>
+        performance.getEntriesByName(new URL(path, location.href).href).map((entry) => entry.initiatorType),
+      ),
+    );
+  test("before any script", () =>
+    withGame(shared.browser, shared.server.url, {}, async (page) => {
+      assert.deepEqual((await requests(page)).map((made) => made[0]), ["link", "link"]);
+    }));
+  test("once each: what the page's script fetches is what came", { skip: cannot("fetchPreload") }, () =>
+    withGame(shared.browser, shared.server.url, {}, async (page) => {
+      assert.deepEqual(await requests(page), [["link"], ["link"]]);
+    }));
+});
+
+// Opened from a file, those requests would fail, with an error in the
+// browser's console: the zip's page, which opens so, does not make them.
+test("the zip's page asks for nothing that a page opened from a file cannot have", () =>
+  withCopy({}, async (copy) => {
+    const html = await readFile(join(copy.dir, "index.html"), "utf8");
+    const preloads = html.match(/<link\b[^>]*\brel="preload"[^>]*>/g) ?? [];
+    assert.ok(preloads.length > 0, "the page preloads its scripts");
+    assert.deepEqual(preloads.filter((link) => !/\bas="script"/.test(link)), []);
   }));
 
 test("served with a strict policy as a header, it plays, and the policy refuses nothing", async () => {

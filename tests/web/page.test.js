@@ -41,8 +41,13 @@ const blackPoint = (page, dx = 0) =>
     return { x: innerWidth / 2 + dx, y: (bottom + innerHeight) / 2 };
   }, dx);
 
+// The kit writes the hint line once the game's first frames are painted.
+const hintShown = (page) =>
+  page.waitFor(() => document.getElementById("hint").textContent !== "", null, { what: "the hint line" });
+
 // On the hint line's text.
 async function hintPoint(page, dx = 0) {
+  await hintShown(page);
   const box = await page.box("#hint");
   return { x: box.x + 20 + dx, y: box.y + Math.min(8, box.height / 2) };
 }
@@ -170,6 +175,7 @@ test("a mouse dragged across the hint line, a double click on it, or select-all 
   await withGame(shared.browser, shared.server.url, desktop, async (page) => {
     await waitForScene(page, "title");
     await recordEvents(page, ["pointerup", "dblclick", "keyup"]);
+    await hintShown(page);
     const box = await page.box("#hint");
     const row = box.y + box.height / 2;
     const steps = 10;
@@ -352,8 +358,9 @@ function assertWording(text, kind) {
   assert.doesNotMatch(text, wordings[kind].never);
 }
 
-// Where the hint is against the canvas and the viewport.
-function hintLayout(page) {
+// Where the hint is against the canvas and the viewport, once it is there.
+async function hintLayout(page) {
+  await hintShown(page);
   return page.evaluate(() => {
     const hint = document.getElementById("hint").getBoundingClientRect();
     const canvas = document.getElementById("screen").getBoundingClientRect();

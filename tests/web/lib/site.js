@@ -6,6 +6,7 @@
 // an inline script before the page's own policy; a policy the server sends
 // as a header lets that one script through by its hash.
 
+import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -13,11 +14,14 @@ import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { promisify } from "node:util";
 import { pageTools } from "./page-tools.js";
 
 const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
-// QUIMBLEROO_WEB_SITE points the tests at another build of the site.
+// QUIMBLEROO_WEB_SITE points the tests at another build of the site; its zip
+// (what players unpack and portals take) is made beside it.
 export const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
+const siteZip = join(siteDir, "..", "quimbleroo-web.zip");
 
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
@@ -113,13 +117,15 @@ export async function serveSite(root = siteDir, { headers = {} } = {}) {
 }
 
 // A copy of the site in a temporary folder with some files replaced
-// (path -> contents) or left out (path -> null). With `tools` (their
-// options), the page tools are the first script of its index.html, for a
-// page opened from the folder by a driver that cannot put them in itself.
-// url is its index.html's file:// URL; remove() deletes it.
-export async function copySite(changes, { tools = null } = {}) {
+// (path -> contents) or left out (path -> null); with `fromZip`, the zip's
+// contents unpacked, as a player has them. With `tools` (their options), the
+// page tools are the first script of its index.html, for a page opened from
+// the folder by a driver that cannot put them in itself. url is its
+// index.html's file:// URL; remove() deletes it.
+export async function copySite(changes, { tools = null, fromZip = false } = {}) {
   const dir = await mkdtemp(join(tmpdir(), "quimbleroo-site-"));
-  await cp(siteDir, dir, { recursive: true });
+  if (fromZip) await promisify(execFile)("python3", ["-m", "zipfile", "-e", siteZip, dir]);
+  else await cp(siteDir, dir, { recursive: true });
   if (tools) {
     const index = join(dir, "index.html");
     const script = `<script src="${TOOLS_SCRIPT}"></script>`;

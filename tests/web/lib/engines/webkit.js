@@ -26,6 +26,9 @@ export const limits = {
   fastDisplay:
     "WebKitGTK makes animation frames at the display's refresh rate, 60 Hz under Xvfb; turning off " +
     "PreferPageRenderingUpdatesNear60FPS, AcceleratedCompositing or compositing itself leaves it at 60",
+  fetchPreload:
+    "WebKitGTK's fetch() does not take a response that <link rel=preload as=fetch> asked for: it asks " +
+    "for the file again",
 };
 
 // Big enough for a phone's screen at three device pixels to the CSS pixel.
