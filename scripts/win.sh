@@ -17,8 +17,9 @@ if [[ ! -f $out/CMakeCache.txt ]]; then
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 # decode_voice.exe, the kit's test program and the stand-in XInput DLL are
-# for the exe's tests (tests/windows/), not for players.
-cmake --build "$out" --target quimbleroo decode_voice quimbleroo_win32_kit_test xinput_stand_in
+# for the exe's tests (tests/windows/), latency_floor_waveout.exe for the
+# latency bench (bench/latency/): none is for players.
+cmake --build "$out" --target quimbleroo decode_voice quimbleroo_win32_kit_test xinput_stand_in latency_floor_waveout
 cp "$out/app/quimbleroo.exe" "$out/quimbleroo.exe"
 
 # Only Windows' own DLLs: a MinGW runtime DLL would be missing on a player's machine.

@@ -16,8 +16,17 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// 512 frames is about 12 ms: a voice starts promptly after the click.
-constexpr int kChunkFrames = 512;
+// The mixer mixes blocks of 256 frames, 5.8 ms: a play starts in the next
+// block mixed, 2.9 ms later on average.
+constexpr int kMixFrames = 256;
+// What the sound server holds ahead of the speaker, in ms: the 1,024 frames
+// that a bare SDL program needs on a busy machine to play without a break,
+// rounded up. SDL would ask PulseAudio to hold one mixing block, and a block
+// that small breaks up; libpulse takes the amount from PULSE_LATENCY_MSEC
+// instead, so the kit sets that before audio opens (unless the player has):
+// a play waits for a small block, and still goes to the speaker behind as
+// much sound as the bare program keeps there.
+constexpr const char* kServerBufferMs = "24";
 constexpr std::size_t kLongestPath = 4096;
 // A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
 // whole: a file of gigabytes would hold its first play (and the window) for
@@ -124,7 +133,8 @@ void SoundOpen(KitState& kit) {
   // MP3 support is loaded on demand; without it MP3 loads fail one by one.
   Mix_Init(MIX_INIT_MP3);
   kit.sound.mixerStarted = true;
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
+  SDL_setenv("PULSE_LATENCY_MSEC", kServerBufferMs, 0);
+  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kMixFrames) != 0) {
     KitReport("no sound", Mix_GetError());
     return;
   }

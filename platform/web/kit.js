@@ -187,6 +187,11 @@ function createInput(page, { onPress, side }) {
 // of these events tries, until the context runs.
 
 const DECODE_RATE = 44100; // the voices' own rate
+// The smallest output buffer a browser plays unbroken with: "interactive",
+// 512 frames in Chromium. The one smaller that Chromium gives (for any hint
+// under 3 ms) is 128 frames, which broke up here with no load added;
+// Firefox takes no hint.
+const CONTEXT_OPTIONS = { latencyHint: "interactive" };
 const GESTURES = ["pointerdown", "pointerup", "touchstart", "touchend", "click", "keydown"];
 const GESTURE_OPTIONS = { capture: true, passive: true };
 
@@ -237,7 +242,7 @@ function createSound(readFile, later) {
   function start() {
     if (!context && ContextType) {
       try {
-        context = new ContextType();
+        context = new ContextType(CONTEXT_OPTIONS);
         context.addEventListener("statechange", waitWhileSilent);
         output = context.createGain();
         output.connect(context.destination);

@@ -21,12 +21,15 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// Eight blocks of 512 frames, about 12 ms each: a voice starts within 95 ms
-// of the click (a play starts in the next block mixed), and a mixer thread
-// held up by a busy machine has seven blocks, 81 ms, in hand before the
-// device runs dry.
+// Three blocks of 512 frames, 11.6 ms each: a play starts in the next block
+// mixed, which plays behind the two still queued, 29 ms after the play on
+// average; the smallest queue that a bare waveOut program plays unbroken
+// with under wine here. A deeper one would keep no break away there: wine's
+// own stream to the sound server holds 30 ms, and breaks up on a busy
+// machine whatever the program queues. On Windows the class scheduler
+// (below) runs the mixer in time to refill a block while two still play.
 constexpr std::size_t kBlockFrames = 512;
-constexpr std::size_t kBlockCount = 8;
+constexpr std::size_t kBlockCount = 3;
 constexpr int kMostSounds = 16;
 constexpr int kMostBuffersPerSound = 8;
 
@@ -84,9 +87,47 @@ bool Stopping(Output& out) {
   return stopping;
 }
 
+// Windows' multimedia class scheduler runs a thread that says it plays sound
+// ahead of ordinary ones, for any user; a thread priority alone goes before
+// the program's own threads only. Its avrt.dll is loaded from the system
+// folder when the mixer starts, so that the exe imports nothing more and
+// plays on where it is missing or refuses (wine's takes the call and
+// changes nothing).
+class MultimediaClass {
+ public:
+  MultimediaClass() {
+    library_ = LoadLibraryExW(L"avrt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library_ == nullptr) return;
+    using Enter = HANDLE(WINAPI*)(LPCWSTR, LPDWORD);
+    const auto enter = Function<Enter>("AvSetMmThreadCharacteristicsW");
+    DWORD taskIndex = 0;
+    if (enter != nullptr) task_ = enter(L"Pro Audio", &taskIndex);
+  }
+  ~MultimediaClass() {
+    using Leave = BOOL(WINAPI*)(HANDLE);
+    const auto leave = Function<Leave>("AvRevertMmThreadCharacteristics");
+    if (task_ != nullptr && leave != nullptr) leave(task_);
+    if (library_ != nullptr) FreeLibrary(library_);
+  }
+  MultimediaClass(const MultimediaClass&) = delete;
+  MultimediaClass& operator=(const MultimediaClass&) = delete;
+
+ private:
+  template <typename Pointer>
+  Pointer Function(const char* name) const {
+    if (library_ == nullptr) return nullptr;
+    // Through the generic function type, which casts to any other.
+    return reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(GetProcAddress(library_, name)));
+  }
+
+  HMODULE library_ = nullptr;
+  HANDLE task_ = nullptr;
+};
+
 // Keeps every block queued: each one the device hands back is mixed anew.
 DWORD WINAPI RunMixer(void* parameter) {
   Output& out = *static_cast<Output*>(parameter);
+  const MultimediaClass proAudio;
   while (!Stopping(out)) {
     for (std::size_t i = 0; i < kBlockCount; ++i) {
       WAVEHDR& header = out.headers[i];

@@ -408,6 +408,42 @@ TEST_F(Sound, AnMp3ClipPlaysAsSound) {
   EXPECT_GE(*std::max_element(levels.begin(), levels.end()), 3);
 }
 
+// SDL asks PulseAudio to hold one mixing block ahead of the speaker, which
+// breaks up on a busy machine; the kit asks for more through libpulse's
+// PULSE_LATENCY_MSEC, and leaves a player's own choice alone.
+struct ServerBuffer {
+  const char* name;
+  const char* playersChoice;  // nullptr: none
+  const char* asked;
+};
+
+class SoundServerBuffer : public StartedKit, public ::testing::WithParamInterface<ServerBuffer> {
+ protected:
+  void SetUp() override {
+    if (GetParam().playersChoice != nullptr) {
+      setenv("PULSE_LATENCY_MSEC", GetParam().playersChoice, 1);
+    } else {
+      unsetenv("PULSE_LATENCY_MSEC");
+    }
+    StartedKit::SetUp();
+  }
+  void TearDown() override {
+    StartedKit::TearDown();
+    unsetenv("PULSE_LATENCY_MSEC");
+  }
+};
+
+TEST_P(SoundServerBuffer, IsAskedForUnlessThePlayerHasChosen) {
+  const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_STREQ(asked, GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SoundServerBuffer,
+                         ::testing::Values(ServerBuffer{"NoneOfThePlayers", nullptr, "24"},
+                                           ServerBuffer{"ThePlayersOwn", "80", "80"}),
+                         CaseName());
+
 class WithoutAudio : public Sound {
  protected:
   WithoutAudio() { audioDriver_ = "nonexistent"; }

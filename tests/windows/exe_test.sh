@@ -2,9 +2,9 @@
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
 #   exe_test.sh title_speed | icon | retry_in_the_air | keys | click_back | sound |
-#               voices_carried | voices_beside_the_exe | overlap | bad_voices |
-#               bad_voices_beside_the_exe | no_sound_device | no_xinput | cannot_start | resources |
-#               display_at_200_percent
+#               sound_without_the_class_scheduler | voices_carried | voices_beside_the_exe | overlap |
+#               bad_voices | bad_voices_beside_the_exe | no_sound_device | no_xinput | cannot_start |
+#               resources | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -202,6 +202,13 @@ voices_beside_the_exe() {
   expect_exit_status 0 "Escape"
 }
 
+# The mixer asks Windows' multimedia class scheduler (avrt.dll) to run it
+# first; where there is none, it plays as ever.
+sound_without_the_class_scheduler() {
+  export WINE_DLL_OVERRIDES="avrt="
+  sound
+}
+
 # Three quick taps in Ready: each plays the charge voice and, as too short a
 # hold to fly, the flight voice a frame later, so that three plays of the
 # flight voice sound at once, which overflows 16 bits. The mix is clamped:
@@ -363,8 +370,9 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  title_speed | icon | retry_in_the_air | keys | click_back | sound | voices_carried | \
-    voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device | no_xinput)
+  title_speed | icon | retry_in_the_air | keys | click_back | sound | sound_without_the_class_scheduler | \
+    voices_carried | voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device | \
+    no_xinput)
     start_xvfb 1366x768 && "$1"
     ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;

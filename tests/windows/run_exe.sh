@@ -10,12 +10,13 @@
 # Arguments, if any, are another exe and its own arguments, run in the exe's
 # place (a test program built with it, such as decode_voice.exe).
 # Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %),
-# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device), and for
-# the gamepads: XINPUT_STAND_IN, the stand-in XInput DLL (tests/windows/xinput/)
-# to load beside a copy of the exe in place of wine's own, as
-# XINPUT_STAND_IN_AS says (xinput1_4, the default, or xinput9_1_0, which the
-# exe loads only where xinput1_4 will not: that one is then kept from
-# loading), with QUIMBLEROO_TEST_PADS the file of the pads it reports;
+# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device),
+# WINE_DLL_OVERRIDES (more of wine's DLL overrides, "avrt=" to have none), and
+# for the gamepads: XINPUT_STAND_IN, the stand-in XInput DLL
+# (tests/windows/xinput/) to load beside a copy of the exe in place of wine's
+# own, as XINPUT_STAND_IN_AS says (xinput1_4, the default, or xinput9_1_0,
+# which the exe loads only where xinput1_4 will not: that one is then kept
+# from loading), with QUIMBLEROO_TEST_PADS the file of the pads it reports;
 # NO_XINPUT=1 keeps both DLLs from loading.
 # X_PROBE (tests/e2e/x_probe) keeps the windows' WM_STATE, as a window
 # manager would.
@@ -26,7 +27,7 @@ wine_pid=
 record_pid=
 pulse_pid=
 wm_state_pid=
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINE_DLL_OVERRIDES:+;$WINE_DLL_OVERRIDES}"
 
 stop() {
   local pid
