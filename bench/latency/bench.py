@@ -42,7 +42,6 @@ RATE = 44100
 FRAME_BYTES = 4  # s16le stereo
 SCREEN = "1366x768x24"
 CORNER = (0, 0, 200, 22)  # in the window: the game's figure, the floors' white
-WEB_CORNER = (10, 0, 200, 22)  # the page's canvas stands 10 CSS pixels in
 SHORTEST_DROPOUT = 16  # zero samples in a row
 voices = ROOT / "voice"  # the game's voices, or those --voices names
 SILENCE_BEFORE_PRESS = 0.3  # s of silence at the sink before each press
@@ -323,7 +322,10 @@ def dropouts(recorder, start, end):
 
 class Kit:
     name = ""
-    corner = CORNER
+
+    def corner_in(self, session):
+        """Where the game's figure stands in the session's window."""
+        return CORNER
 
     def __init__(self, args, work, tools):
         self.args, self.work, self.tools = args, work, tools
@@ -448,8 +450,18 @@ class Site:
 
 
 class Browser(Kit):
-    corner = WEB_CORNER
     site = None
+
+    def corner_in(self, session):
+        # The canvas stands 10 CSS pixels in, 100 high in the middle of the
+        # page's height, which is the window's (no browser chrome in kiosk
+        # mode; Firefox's window, with no window manager, is not the screen's).
+        geometry = subprocess.run(
+            ["xdotool", "getwindowgeometry", "--shell", session.window],
+            env=session.env, capture_output=True, text=True, check=True,
+        ).stdout
+        height = int(re.search(r"^HEIGHT=(\d+)$", geometry, re.M).group(1))
+        return (10, max(0, height // 2 - 50), 200, 22)
 
     def __init__(self, args, work, tools):
         super().__init__(args, work, tools)
@@ -461,7 +473,7 @@ class Browser(Kit):
     def start_floor(self, session, tone):
         program = self.open(session, f"{self.site.origin}/floor/floor.html" + ("?tone" if tone else ""), "^Floor")
         if tone:
-            session.click(self.corner)  # a page starts sound at a press
+            session.click(self.corner_in(session))  # a page starts sound at a press
         return program
 
     def floor_name(self):
@@ -578,11 +590,13 @@ def median(values):
 def measure_kit(kit_name, args, work, tools):
     kit = KITS[kit_name](args, work, tools)
     log(f"{kit.name}: starting the game and its floor")
-    game = Subject(Session(work, f"{kit_name}-game", tools), kit.corner)
-    floor = Subject(Session(work, f"{kit_name}-floor", tools), kit.corner)
+    game = Subject(Session(work, f"{kit_name}-game", tools), None)
+    floor = Subject(Session(work, f"{kit_name}-floor", tools), None)
     game.program = kit.start_game(game.session)
-    ready_game(game.session, kit.corner)
+    game.corner = kit.corner_in(game.session)
+    ready_game(game.session, game.corner)
     floor.program = kit.start_floor(floor.session, tone=False)
+    floor.corner = kit.corner_in(floor.session)
     time.sleep(1)
     load_before = load_average()
     log(f"{kit.name}: {args.rounds} rounds each (load {load_before:.1f})")
