@@ -1,6 +1,7 @@
-// The process entry: the program reads no argument or setting. MinGW's
-// start-up calls main in a Windows GUI program (-mwindows) too, so the
-// Windows build has no entry of its own.
+// The Windows program's entry: it reads no argument or setting (a file
+// dropped on the exe starts the game as ever). MinGW's start-up calls main
+// in a Windows GUI program (-mwindows) too, so the Windows build has no entry
+// of its own.
 #include "app/win_main.h"
 
 int main() {

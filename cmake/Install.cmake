@@ -18,17 +18,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/voice/heya.mp3 ${PROJECT_SOURCE_DIR}/voice/h
         DESTINATION ${QUIMBLEROO_INSTALL_GAMEDATADIR}/voice)
 install(FILES ${packaging}/${QUIMBLEROO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${packaging}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo names this version as its newest release, and its screenshots
+# at this version's tag.
+configure_file(${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${QUIMBLEROO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${QUIMBLEROO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(QUIMBLEROO_INSTALL_LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# The manual page carries the version it describes and that release's date,
-# as the metainfo gives it.
-file(READ ${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml metainfo)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${QUIMBLEROO_APP_ID}.metainfo.xml)
-string(REGEX MATCH "<release version=\"${PROJECT_VERSION}\" date=\"([0-9-]+)\"" release "${metainfo}")
-set(QUIMBLEROO_RELEASE_DATE ${CMAKE_MATCH_1})
+# The manual page carries the version it describes and that release's date.
 configure_file(${packaging}/quimbleroo.6.in ${PROJECT_BINARY_DIR}/quimbleroo.6 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quimbleroo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 

@@ -65,16 +65,19 @@ int ProcessMessage();
 // window is out of use no press counts, and Escape is let go. Back in use, a
 // button or key held before is held only if it is still down: every kit asks
 // its platform at once where it can (the desktop and Windows kits, for the
-// buttons and keys); a browser cannot be asked, so the web kit keeps a mouse
-// button or a finger as its last pointer event left it until the next, which
-// carries them all, and lets every key go. A button pressed while away, the
-// click that brings the window back, counts only once let go and pressed again.
+// buttons and keys; every kit, for a gamepad's); a browser cannot be asked
+// of the others, so the web kit keeps a mouse button or a finger as its last
+// pointer event left it until the next, which carries them all, and lets
+// every key go. A button pressed while away, the click that brings the
+// window back, counts only once let go and pressed again. A pad plugged in
+// plays at once, and one pulled out lets go of what it held.
 
 // Non-zero while the key is down (1: Escape).
 int CheckHitKey(int keyCode);
 // Buttons held now: bit 0 left, bit 1 right; the mouse's left button, a
-// finger, Space and Enter hold the left one, and its right button, a second
-// finger at the same time and R the right one.
+// finger, Space, Enter and a gamepad's South face button hold the left one,
+// and its right button, a second finger at the same time, R and the pad's
+// East face button the right one.
 int GetMouseInput();
 
 // --- Sound ---
@@ -86,7 +89,8 @@ int GetMouseInput();
 // plays as nothing.
 int LoadSoundMem(const char* path, int bufferCount, int unused);
 // Starts the handle's next buffer from the top; once every buffer is playing,
-// the oldest starts over.
+// the oldest starts over. While the player has muted the kit (M), every
+// voice plays unheard, those already playing too.
 int PlaySoundMem(int handle, int playType, int fromStart);
 
 // --- Drawing, in back-screen pixels with y growing downward ---

@@ -9,10 +9,10 @@ namespace {
 
 constexpr ControlSet kLeftButtonControls =
     ControlBit(Control::kLeftMouseButton) | ControlBit(Control::kFirstFinger) |
-    ControlBit(Control::kSpace) | ControlBit(Control::kEnter);
+    ControlBit(Control::kSpace) | ControlBit(Control::kEnter) | ControlBit(Control::kPadSouth);
 constexpr ControlSet kRightButtonControls = ControlBit(Control::kRightMouseButton) |
                                             ControlBit(Control::kSecondFinger) |
-                                            ControlBit(Control::kR);
+                                            ControlBit(Control::kR) | ControlBit(Control::kPadEast);
 constexpr ControlSet kEscapeKeyControls = ControlBit(Control::kEscape);
 
 // Each reading, the controls that make it down, and what it is to the game.
@@ -60,6 +60,7 @@ void Update(InputFold& fold) {
 void PressControl(InputFold& fold, Control control, Press press) {
   const ControlSet bit = ControlBit(control);
   if (press != Press::kPlain || fold.away || (fold.ignoredUntilUp & bit) != 0) return;
+  if (control == Control::kM && (fold.held & bit) == 0) fold.muted = !fold.muted;
   fold.held |= bit;
   Update(fold);
 }
@@ -120,4 +121,8 @@ int ReadKey(const InputFold& fold, int keyCode) {
     if (of.keyCode != 0 && of.keyCode == keyCode) return StateOf(fold, of.reading).shown ? 1 : 0;
   }
   return 0;
+}
+
+bool IsMuted(const InputFold& fold) {
+  return fold.muted;
 }

@@ -1,15 +1,18 @@
 // The player's buttons and keys, folded into what the game reads, the same in
 // every kit. A kit only turns its platform's events into the calls below:
-// a control (a mouse button, a finger, a key) going down or up, the window
+// a control (a mouse button, a finger, a key, a pad's button) going down or up, the window
 // going out of use and coming back, and the end of each message pump. The
 // game then reads, until the next pump, the two buttons of GetMouseInput and
 // the keys of CheckHitKey.
 //
 // The rules, each once:
 // - Several controls play as one of the game's buttons: the mouse's left
-//   button, a finger, Space and Enter as the left one; the mouse's right
-//   button, a second finger down at the same time, and R as the right one.
-//   A button is down while any of its controls is.
+//   button, a finger, Space, Enter and a gamepad's South face button (A on
+//   an Xbox pad, by its place, whatever its label) as the left one; the
+//   mouse's right button, a second finger down at the same time, R and the
+//   pad's East face button (B) as the right one. A button is down while any
+//   of its controls is; the pad's are down while any pad connected holds
+//   them, and a pad pulled out lets go of what it held.
 // - The game reads once a frame, and sees every change of a button in turn,
 //   one a frame: a press and a release within one pump (a tap shorter than a
 //   frame) is down for a frame, then up; a release and a press within one
@@ -27,13 +30,17 @@
 //   platform knows: of those held before, only these stay held, and one down
 //   now that was not held (pressed while away: the click that brought the
 //   window back) counts only once it has been let go and pressed again.
+// - M is no button of the game's: each press of it (a press as above: no
+//   auto-repeat, no command key, not while away) mutes the kit's sound, or
+//   unmutes it. A kit reads IsMuted at the end of each pump and silences
+//   every voice, those already playing too, while it says so.
 //
-// A further source of the two buttons (a gamepad's face buttons, say) is a
-// further Control in its button's set (kit_input.cpp), which a kit presses
-// and lets go as any other, or sets all at once where its platform is read a
-// frame at a time (SetControls: a pad pulled out lets go of what it held); a
-// further key the game reads is a Control and a Reading with its CheckHitKey
-// code (kReadings).
+// A further source of the two buttons is a further Control in its button's
+// set (kit_input.cpp), which a kit presses and lets go as any other, or sets
+// all at once where its platform is read a frame at a time (SetControls, as
+// the pads are on Windows and in a browser: a pad pulled out lets go of what
+// it held); a further key the game reads is a Control and a Reading with its
+// CheckHitKey code (kReadings).
 #pragma once
 
 #include <array>
@@ -47,7 +54,10 @@ enum class Control {
   kSpace,
   kEnter,  // either Enter key
   kR,
+  kPadSouth,  // the South face button of any pad connected (A on an Xbox pad)
+  kPadEast,   // and its East one (B)
   kEscape,
+  kM,  // mutes and unmutes
   kCount,
 };
 
@@ -56,6 +66,10 @@ using ControlSet = unsigned;
 constexpr ControlSet ControlBit(Control control) {
   return 1u << static_cast<unsigned>(control);
 }
+
+// A gamepad's controls, which a kit that reads its pads a frame at a time
+// sets all at once (SetControls), for every pad connected together.
+constexpr ControlSet kPadControls = ControlBit(Control::kPadSouth) | ControlBit(Control::kPadEast);
 
 // How a control went down: a key's auto-repeat, or a key with Ctrl, Alt or
 // Meta held, is no press.
@@ -76,6 +90,7 @@ struct InputFold {
   // Down when the window came back without being held: no press until let go.
   ControlSet ignoredUntilUp = 0;
   bool away = false;
+  bool muted = false;  // turned by each press of M
   std::array<ReadingState, static_cast<int>(Reading::kCount)> readings{};
 };
 
@@ -98,3 +113,5 @@ void EndPump(InputFold& fold);
 // non-zero for a key down (kKeyEscape; 0 for any other code).
 int ReadButtons(const InputFold& fold);
 int ReadKey(const InputFold& fold, int keyCode);
+// Whether the player has muted the sound with M.
+bool IsMuted(const InputFold& fold);

@@ -7,6 +7,8 @@
 #   scripts/deps.sh web-test     also test it in a headless browser
 #   scripts/deps.sh win          build the Windows exe (scripts/win.sh)
 #   scripts/deps.sh win-test     also test it under wine
+#   scripts/deps.sh bench        load the machine for the latency bench (bench/latency/run.sh,
+#                                which also takes build, test, web-test and win-test)
 #   scripts/deps.sh voice        remake the voice clips (voice/make-voices.sh)
 #   scripts/deps.sh icons        remake the icon's PNGs (packaging/icons/make-icons.sh)
 #   scripts/deps.sh package      build the Debian package (scripts/package.sh; its
@@ -29,8 +31,10 @@ group_test=(
   lame sox libsox-fmt-mp3            # make and inspect test clips (sox needs the plugin for mp3)
   python3                            # checks a kit's decoding and playing of a voice (tests/voice/)
   valgrind                           # the benchmark counts instructions
+  libxtst-dev libxdamage-dev         # the latency bench presses through XTest and sees DAMAGE
   desktop-file-utils appstream       # checks of the desktop entry and metainfo
   dpkg-dev file                      # packaging checks
+  unzip                              # ... and the release's zips listed
   fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
@@ -47,6 +51,8 @@ group_win=(cmake ninja-build g++-mingw-w64-x86-64 fonttools fonts-motoya-l-cedar
 # The exe runs under wine (wine64 alone brings no wine loader without its
 # recommends), on Xvfb, playing to a PulseAudio null sink.
 group_win_test=(wine wine64 xvfb xauth xdotool x11-utils pulseaudio sox libsox-fmt-mp3)
+# The latency bench loads every core, and drives and times its runs from Python.
+group_bench=(stress-ng python3)
 group_voice=(espeak-ng sox libsox-fmt-mp3 lame)
 group_icons=(librsvg2-bin zopfli) # rsvg-convert, zopflipng
 group_package=(debhelper dpkg-dev git xz-utils)
@@ -63,10 +69,11 @@ for group in "${@:-build}"; do
       ;;
     win) wanted+=("${group_win[@]}") ;;
     win-test) wanted+=("${group_win[@]}" "${group_win_test[@]}") ;;
+    bench) wanted+=("${group_bench[@]}") ;;
     voice) wanted+=("${group_voice[@]}") ;;
     icons) wanted+=("${group_icons[@]}") ;;
     package) wanted+=("${group_package[@]}") ;;
-    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, win, win-test, voice, icons, package)" >&2; exit 2 ;;
+    *) echo "deps.sh: unknown group '$group' (build, test, web, web-test, win, win-test, bench, voice, icons, package)" >&2; exit 2 ;;
   esac
 done
 

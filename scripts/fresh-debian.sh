@@ -10,12 +10,19 @@
 #            or warning but initial-upload-closes-no-bugs), autopkgtest on
 #            this machine (the null runner), then the .deb installed, checked
 #            (tests/install/deb.sh, hardening-check) and the installed game
-#            played from /tmp (tests/e2e/installed_test.sh)
+#            played from /tmp (tests/e2e/installed_test.sh); on Debian 12
+#            lintian's newer-standards-version is accepted too, for a
+#            package written to the policy of Debian 13
+#   cross    the package cross-built for arm64 (scripts/package.sh OUT arm64:
+#            dpkg-buildpackage -a arm64, its Build-Depends for arm64), with
+#            the nocheck profile and option, then without (the test tools run
+#            on this machine: :native), each an arm64 .deb of an AArch64
+#            program, the same bytes both times
 #   web      scripts/web.sh build
 # It prints a line per command with its outcome and time; their output is in
 # logs/ under the work folder. Run as root; it downloads about a GB per
 # release, so it is not part of scripts/test.sh or CI.
-#   scripts/fresh-debian.sh 12|13 [test] [play] [package] [web]
+#   scripts/fresh-debian.sh 12|13 [test] [play] [package] [cross] [web]
 #   QUIMBLEROO_FRESH_DEBIAN_CACHE  the pristine trees, debian-<N>-minbase.tar
 #                                  (default /var/cache/quimbleroo-fresh-debian)
 #   QUIMBLEROO_FRESH_DEBIAN_WORK   the chroot and logs
@@ -26,14 +33,14 @@ release=${1:-}
 case $release in
   12) suite=bookworm ;;
   13) suite=trixie ;;
-  *) echo "usage: scripts/fresh-debian.sh 12|13 [test] [play] [package] [web]" >&2; exit 2 ;;
+  *) echo "usage: scripts/fresh-debian.sh 12|13 [test] [play] [package] [cross] [web]" >&2; exit 2 ;;
 esac
 steps=("${@:2}")
-((${#steps[@]})) || steps=(test play package web)
+((${#steps[@]})) || steps=(test play package cross web)
 for step in "${steps[@]}"; do
   case $step in
-    test | play | package | web) ;;
-    *) echo "fresh-debian.sh: unknown step '$step' (test, play, package, web)" >&2; exit 2 ;;
+    test | play | package | cross | web) ;;
+    *) echo "fresh-debian.sh: unknown step '$step' (test, play, package, cross, web)" >&2; exit 2 ;;
   esac
 done
 wanted() { [[ " ${steps[*]} " == *" $1 "* ]]; }
@@ -243,10 +250,13 @@ package_step() {
 }
 # lintian's whole output is in its log; any error or warning fails, but the
 # one every first upload of a package outside Debian has: it closes no bug
-# in Debian's bug tracker.
-lintian_check='apt-get -q install -y --no-install-recommends lintian >/dev/null &&
-  { lintian --pedantic --display-info /root/package/*.changes 2>&1; echo "lintian: exit status $?"; } | tee /tmp/lintian.out &&
-  ! grep -E "^[EW]: " /tmp/lintian.out | grep -v " initial-upload-closes-no-bugs "'
+# in Debian's bug tracker; and on Debian 12, that the package names a policy
+# newer than its lintian knows (Debian 13's, which debian/control is written to).
+accepted=" initial-upload-closes-no-bugs "
+((release >= 13)) || accepted+="| newer-standards-version "
+lintian_check="apt-get -q install -y --no-install-recommends lintian >/dev/null &&
+  { lintian --pedantic --display-info /root/package/*.changes 2>&1; echo \"lintian: exit status \$?\"; } | tee /tmp/lintian.out &&
+  ! grep -E '^[EW]: ' /tmp/lintian.out | grep -vE '$accepted'"
 # hardening-check wants every protection Debian's flags give, but two that no
 # program on amd64 has, Debian's own (apt, Xvfb) neither: control-flow
 # protection is marked only when every part of a program is, and the C
@@ -268,6 +278,33 @@ package_steps() {
 if wanted package; then
   package_steps || true # each failure is reported, and counted
   end_chroot_processes  # an X server a failed check left
+fi
+
+# --- Cross-built for arm64, as Debian's cross-building checks do it: with the
+# nocheck profile (no test tools) and then with them, which run here.
+cross_built_check() { # OUT: an arm64 .deb whose program is AArch64's
+  echo "deb=\$(ls $1/quimbleroo_*_arm64.deb) &&
+    [[ \$(dpkg-deb -f \$deb Architecture) == arm64 ]] &&
+    dpkg-deb --fsys-tarfile \$deb | tar -xOf - ./usr/games/quimbleroo | file - | tee /dev/stderr | grep -q 'ARM aarch64' &&
+    echo \"fresh-debian.sh: \$deb is arm64's\""
+}
+# Debian 12's apt, with the native Build-Depends already installed (by the
+# steps before), finds no way to libfluidsynth-dev:arm64 (SDL_mixer's), whose
+# libjack-dev | libjack-jackd2-dev it does not resolve; named, it resolves. A
+# clean chroot, as a cross-building buildd has, needs no such help.
+jack_hint=
+((release >= 13)) || jack_hint="libjack-dev:arm64"
+cross_check="dpkg --add-architecture arm64 && apt-get -q update &&
+  apt-get -q install -y --no-install-recommends crossbuild-essential-arm64 file $jack_hint &&
+  cd /root/main &&
+  DEB_BUILD_PROFILES=nocheck DEB_BUILD_OPTIONS='nocheck parallel=6' scripts/package.sh /root/cross-nocheck arm64 &&
+  $(cross_built_check /root/cross-nocheck) &&
+  DEB_BUILD_OPTIONS=parallel=6 scripts/package.sh /root/cross arm64 &&
+  $(cross_built_check /root/cross) &&
+  cmp /root/cross-nocheck/quimbleroo_*_arm64.deb /root/cross/quimbleroo_*_arm64.deb &&
+  echo 'fresh-debian.sh: the same bytes with and without nocheck'"
+if wanted cross; then
+  package_step cross "$cross_check" || true # reported, and counted
 fi
 
 if wanted web; then

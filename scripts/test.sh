@@ -3,11 +3,12 @@
 # then the same suite built with AddressSanitizer, LeakSanitizer and UBSan.
 # The browser build's tests (label web) and the Windows exe's (label windows)
 # run in the first only: they test the site and the exe, which the sanitizers
-# do not build.
+# do not build; so does the test that makes two releases of HEAD with
+# scripts/release.sh (label release) and compares them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-scripts/deps.sh build test web-test win-test
+scripts/deps.sh build test web-test win-test package
 jobs=$(nproc)
 
 # The browser tests drive Chromium with playwright-core, pinned in
@@ -39,10 +40,11 @@ run_suite build
 
 # --- Sanitizer build: the whole suite again, any report fails the run.
 # Tests labelled "valgrind" are left out: valgrind cannot run ASan binaries;
-# and so are those labelled "web" and "windows", which run no binary of this build.
+# and so are those labelled "web", "windows" and "release", which run no
+# binary of this build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUIMBLEROO_SANITIZE=ON
 cmake --build build-asan
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  run_suite build-asan -LE '^(valgrind|web|windows)$'
+  run_suite build-asan -LE '^(valgrind|web|windows|release)$'

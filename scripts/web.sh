@@ -2,7 +2,10 @@
 # The browser version: scripts/web.sh builds the site into build-web/site/ and
 # serves it on http://127.0.0.1:8000/; scripts/web.sh build only builds.
 # The site is static: any static file server or host serves it, and
-# build-web/quimbleroo-web.zip holds it with index.html at its root.
+# build-web/quimbleroo-web.zip holds it with index.html at its root, with a
+# README.txt for the player and the game's licence beside it (the font's is
+# in font/). The zip's bytes are the same on any machine
+# (scripts/reproducible-zip.py); scripts/release.sh names it by the version.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -60,12 +63,14 @@ sed -e "s/@BUILD@/$build/" -e "s#@FILES@#${list%,}#" platform/web/sw.js >"$site/
 
 # The zip holds the site as it is, but for its page: a page opened from a
 # file cannot fetch, so the preloads of what boot.js fetches on a web
-# server's page (marked data-served-only) would only fail there.
+# server's page (marked data-served-only) would only fail there. README.txt
+# (made by CMake, at this version) and LICENSE.txt are the zip's, not the
+# site's: a served page never reads them.
 rm -rf "$out/zip" "$out/quimbleroo-web.zip"
-cp -r "$site" "$out/zip"
-sed -E '/<link [^>]*data-served-only/d' "$site/index.html" >"$out/zip/index.html"
-(cd "$out/zip" && python3 -m zipfile -c ../quimbleroo-web.zip ./*)
-rm -rf "$out/zip"
+sed -E '/<link [^>]*data-served-only/d' "$site/index.html" >"$out/zip-index.html"
+scripts/reproducible-zip.py "$out/quimbleroo-web.zip" "$site" index.html="$out/zip-index.html" \
+  README.txt="$out/README.txt" LICENSE.txt=LICENSE
+rm "$out/zip-index.html"
 echo "web.sh: the site is in $site/ (build $build); $out/quimbleroo-web.zip holds it" >&2
 
 if [[ $mode == serve ]]; then

@@ -169,6 +169,7 @@ int DxLib_Init() {
 
 int DxLib_End() {
   KitState& kit = Kit();
+  PadsClose(kit);
   TextClose(kit);
   SoundClose(kit);
   if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);

@@ -24,15 +24,30 @@ struct KitSettings {
   KitColor background = 0xFF000000;
 };
 
+// A gamepad the kit has open (one of SDL's game controllers), and which of
+// the fold's pad controls (kPadControls) it holds down.
+struct KitPad {
+  SDL_GameController* controller = nullptr;  // nullptr: a free slot
+  SDL_JoystickID id = -1;
+  ControlSet down = 0;
+};
+
+constexpr int kMostPads = 8;
+
 struct KitInput {
   // The buttons and keys, folded as in every kit (platform/kit_input.h).
   InputFold fold;
+  // Every pad connected, each as SDL last said; the fold holds what any of
+  // them holds.
+  std::array<KitPad, kMostPads> pads{};
+  bool padsOpened = false;  // SDL's game controllers started (see PadsOpen)
   // A window that has never been told about focus (SDL's dummy driver never
   // says) counts as focused.
   bool hasFocus = true;
   bool visible = true;
-  // For the kit's tests: the controls the display server and SDL say are
-  // down (a ControlSet), in place of asking them; -1 asks them.
+  // For the kit's tests: the mouse's buttons and the keys the display
+  // server and SDL say are down (a ControlSet), in place of asking them; -1
+  // asks them. The pads are always asked.
   long long controlsDownForTests = -1;
   bool closed = false;  // sticky: once closed, ProcessMessage keeps saying so
 };
@@ -108,8 +123,8 @@ struct KitSound {
   int loadedCount = 0;
   SDL_mutex* decodeTurn = nullptr;  // held by the decode that runs
   int channelsInUse = 0;
-  // Where sounds missing from the working directory are looked for: the
-  // game's installed data folder, or empty for none.
+  // Where sounds are looked for before the working directory: the game's
+  // installed data folder, or empty for none.
   std::string installedDataFolder;
 };
 
@@ -179,6 +194,8 @@ void TextOpen(KitState& kit);  // what text drawing decides once the renderer is
 void TextClose(KitState& kit);
 void SoundOpen(KitState& kit);  // never fails the start: without audio the kit stays silent
 void SoundClose(KitState& kit);
+void SoundMute(const KitState& kit, bool muted);  // every voice, those playing too
 // The sound's samples, once its decode has finished (waiting for it); nullptr
 // for a file that did not decode.
 Mix_Chunk* SoundSamples(SoundSlot& slot);
+void PadsClose(KitState& kit);

@@ -16,8 +16,17 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// 512 frames is about 12 ms: a voice starts promptly after the click.
-constexpr int kChunkFrames = 512;
+// The mixer mixes blocks of 256 frames, 5.8 ms: a play starts in the next
+// block mixed, 2.9 ms later on average.
+constexpr int kMixFrames = 256;
+// What the sound server holds ahead of the speaker, in ms: the 1,024 frames
+// that a bare SDL program needs on a busy machine to play without a break,
+// rounded up. SDL would ask PulseAudio to hold one mixing block, and a block
+// that small breaks up; libpulse takes the amount from PULSE_LATENCY_MSEC
+// instead, so the kit sets that before audio opens (unless the player has):
+// a play waits for a small block, and still goes to the speaker behind as
+// much sound as the bare program keeps there.
+constexpr const char* kServerBufferMs = "24";
 constexpr std::size_t kLongestPath = 4096;
 // A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
 // whole: a file of gigabytes would hold its first play (and the window) for
@@ -62,19 +71,22 @@ std::string InstalledDataFolder() {
   return folder;
 }
 
-// Where the sound file named `path` is. The working directory comes first; a
-// game started from elsewhere (a terminal in the player's home) finds the
-// copy installed with it. Empty when neither holds a file of sound size.
+// Where the sound file named `path` is. The game's own copy, in the data
+// folder installed with it, comes first: any MP3 a user keeps in a voice/
+// folder of the directory the game starts in is left alone. The working
+// directory serves where no data folder holds the file (a build run from its
+// checkout). Empty when neither holds a file of sound size.
 std::string FindSoundFile(const KitSound& sound, const char* path) {
   std::string local = ToLocalPath(path);
   if (local.empty() || local.size() >= kLongestPath) return {};
+  if (local.front() != '/' && !sound.installedDataFolder.empty()) {
+    std::string_view relative = local;
+    while (relative.starts_with("./")) relative.remove_prefix(2);
+    std::string installed = sound.installedDataFolder + "/" + std::string(relative);
+    if (installed.size() < kLongestPath && IsFileOfSoundSize(installed.c_str())) return installed;
+  }
   if (IsFileOfSoundSize(local.c_str())) return local;
-  if (local.front() == '/' || sound.installedDataFolder.empty()) return {};
-  std::string_view relative = local;
-  while (relative.starts_with("./")) relative.remove_prefix(2);
-  std::string installed = sound.installedDataFolder + "/" + std::string(relative);
-  if (installed.size() >= kLongestPath || !IsFileOfSoundSize(installed.c_str())) return {};
-  return installed;
+  return {};
 }
 
 // The game loads its voices in its first frame and plays one at the player's
@@ -105,6 +117,14 @@ SoundSlot* LoadedSlot(KitState& kit, int handle) {
 
 }  // namespace
 
+// Through SDL_mixer's master volume, which it applies as it mixes every
+// channel: a voice playing falls silent at once and plays on unheard.
+void SoundMute(const KitState& kit, bool muted) {
+  if (!kit.sound.audioOpen) return;
+  const int volume = muted ? 0 : MIX_MAX_VOLUME;
+  if (Mix_MasterVolume(-1) != volume) Mix_MasterVolume(volume);
+}
+
 void SoundOpen(KitState& kit) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     KitReport("no sound", SDL_GetError());
@@ -113,7 +133,8 @@ void SoundOpen(KitState& kit) {
   // MP3 support is loaded on demand; without it MP3 loads fail one by one.
   Mix_Init(MIX_INIT_MP3);
   kit.sound.mixerStarted = true;
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
+  SDL_setenv("PULSE_LATENCY_MSEC", kServerBufferMs, 0);
+  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kMixFrames) != 0) {
     KitReport("no sound", Mix_GetError());
     return;
   }

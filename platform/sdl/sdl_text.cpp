@@ -16,7 +16,6 @@ namespace {
 constexpr int kFontPixelSize = 16;
 constexpr std::size_t kMeasuredTextBytes = 512;
 
-
 // The smallest rectangle holding every pixel with any coverage (empty for a
 // text of spaces). Blending the transparent rest would leave the screen as
 // it is, at a cost per pixel: most of a line of text is transparent.

@@ -13,18 +13,26 @@
 
 // --- Input ---
 //
-// Pointer events anywhere on the page, the keys, and the page going out of
-// use and coming back, handed on to the game's side (`side`, web_kit.cpp),
-// which folds them into the game's two buttons and its keys by the rules
-// every kit shares (platform/kit_input.h). The page is the game's window: on
-// a phone the canvas is a strip at the top of the screen and a thumb lands
-// anywhere, so a press on the black below it counts as one on the canvas
-// does. A mouse hands on its buttons as each of its events reports them; a
-// touch or pen hands on how many contacts are down.
+// Pointer events anywhere on the page, the keys, the gamepads, and the page
+// going out of use and coming back, handed on to the game's side (`side`,
+// web_kit.cpp), which folds them into the game's two buttons and its keys by
+// the rules every kit shares (platform/kit_input.h). The page is the game's
+// window: on a phone the canvas is a strip across the screen and a thumb
+// lands anywhere, so a press on the black around it counts as one on the
+// canvas does. A mouse hands on its buttons as each of its events reports
+// them; a touch or pen hands on how many contacts are down; the gamepads,
+// read once a frame (a browser reports them only when asked), what their
+// South and East face buttons hold.
 
 // In a portal's frame the page around it can have the focus; a press on the
 // game there is the player's press on the game, and gives it the focus.
 const inFrame = window !== window.top;
+
+// A pad's face buttons as the game's side takes them: the South one
+// (buttons[0] of the standard mapping, A on an Xbox pad) and the East one
+// (buttons[1], B).
+const PAD_SOUTH = 1;
+const PAD_EAST = 2;
 
 function createInput(page, { onPress, side }) {
   const contacts = new Set(); // touch and pen contacts now down
@@ -34,13 +42,40 @@ function createInput(page, { onPress, side }) {
   let inUse = true; // as the game's side was last told
   const backInUse = []; // resolves of those waiting for the page to be in use
   const listeners = [];
+  let padsDown = 0; // as the game's side was last told
+  // A frame whose Permissions-Policy refuses the gamepad feature throws when
+  // asked; from then on the page plays without pads.
+  let padsReadable = typeof navigator.getGamepads === "function";
 
   const isActive = () => focused && !document.hidden;
 
-  // Tells the game's side when the page goes out of use or comes back.
+  // Every pad connected, any mapping: the South and East buttons held on any.
+  function readPads() {
+    if (!padsReadable) return;
+    let pads;
+    try {
+      pads = navigator.getGamepads();
+    } catch {
+      padsReadable = false;
+      return;
+    }
+    let down = 0;
+    for (const pad of pads ?? []) {
+      if (!pad?.connected) continue;
+      if (pad.buttons[0]?.pressed) down |= PAD_SOUTH;
+      if (pad.buttons[1]?.pressed) down |= PAD_EAST;
+    }
+    if (down & ~padsDown && isActive()) onPress("gamepad");
+    if (down !== padsDown) side.pads(down);
+    padsDown = down;
+  }
+
+  // Tells the game's side when the page goes out of use or comes back; on
+  // its return, with what the pads hold then.
   function followUse() {
     if (isActive() === inUse) return;
     inUse = isActive();
+    if (inUse) readPads();
     side.inUse(inUse);
     if (inUse) for (const resolve of backInUse.splice(0)) resolve();
   }
@@ -121,6 +156,7 @@ function createInput(page, { onPress, side }) {
 
   return {
     isActive,
+    readPads,
     // Resolves once the page is in use again.
     untilActive: () => new Promise((resolve) => (isActive() ? resolve() : backInUse.push(resolve))),
     close() {
@@ -151,6 +187,11 @@ function createInput(page, { onPress, side }) {
 // of these events tries, until the context runs.
 
 const DECODE_RATE = 44100; // the voices' own rate
+// The smallest output buffer a browser plays unbroken with: "interactive",
+// 512 frames in Chromium. The one smaller that Chromium gives (for any hint
+// under 3 ms) is 128 frames, which broke up here with no load added;
+// Firefox takes no hint.
+const CONTEXT_OPTIONS = { latencyHint: "interactive" };
 const GESTURES = ["pointerdown", "pointerup", "touchstart", "touchend", "click", "keydown"];
 const GESTURE_OPTIONS = { capture: true, passive: true };
 
@@ -167,8 +208,11 @@ function createSound(readFile, later) {
   let ContextType = globalThis.AudioContext ?? globalThis.webkitAudioContext;
   let decoder = null; // made once the first file is in, off the start's path
   let context = null;
+  let output = null; // every voice plays through it: its gain is 0 while muted
+  let muted = false;
   let waiting = false; // for a gesture to start the context in
   const sounds = [];
+  const setGain = () => output && (output.gain.value = muted ? 0 : 1);
 
   async function decode(sound, url) {
     try {
@@ -198,8 +242,11 @@ function createSound(readFile, later) {
   function start() {
     if (!context && ContextType) {
       try {
-        context = new ContextType();
+        context = new ContextType(CONTEXT_OPTIONS);
         context.addEventListener("statechange", waitWhileSilent);
+        output = context.createGain();
+        output.connect(context.destination);
+        setGain();
       } catch {
         ContextType = null; // the page plays silent
       }
@@ -229,11 +276,16 @@ function createSound(readFile, later) {
       sound.voices[sound.next]?.stop();
       const voice = context.createBufferSource();
       voice.buffer = sound.buffer;
-      voice.connect(context.destination);
+      voice.connect(output);
       voice.start();
       sound.voices[sound.next] = voice;
       sound.next = (sound.next + 1) % sound.voices.length;
       return 0;
+    },
+    // Every voice, those playing too, unheard while muted.
+    mute(value) {
+      muted = value;
+      setGain();
     },
     close() {
       ContextType = null; // silent from now on, and no more gestures wanted
@@ -267,12 +319,28 @@ function say(status, state, line) {
 }
 
 // The page's line on how to play, in the words for what the player holds.
-// A pen plays as a finger does.
+// A pen plays as a finger does. A pad's buttons are named by their place, and
+// by the labels Xbox and PlayStation pads give them. M, on a keyboard, mutes;
+// a touch screen has none.
 const HINTS = {
-  mouse: "Hold the left button to charge, let go to jump, the right button to go again.",
+  mouse: "Hold the left button to charge, let go to jump, the right button to go again; M mutes.",
   touch: "Hold a finger to charge, let go to jump, two fingers to go again.",
-  keyboard: "Hold Space or Enter to charge, let go to jump, R to go again.",
+  keyboard: "Hold Space or Enter to charge, let go to jump, R to go again; M mutes.",
+  gamepad:
+    "Hold the pad's bottom face button (A, Cross) to charge, let go to jump, the right one (B, Circle) to go again; M mutes.",
 };
+
+// A portal's page may mute the game while its own switch says so, with a
+// message to the frame: { type: "quimbleroo:mute", muted: true or false }.
+// It is taken from the window that frames the page alone, whatever its
+// origin (a portal serves the game from an origin of its own, not known
+// here): no other window, no frame inside the page, nor the page itself.
+const HOST_MUTE = "quimbleroo:mute";
+function hostMuteOf(event) {
+  if (window.parent === window || event.source !== window.parent) return null;
+  const { type, muted } = event.data ?? {};
+  return type === HOST_MUTE && typeof muted === "boolean" ? muted : null;
+}
 
 // Before any press, the page can only guess: a touch screen when the main
 // pointer is coarse and there is no fine one (a mouse or a trackpad) at all.
@@ -316,6 +384,17 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   const colors = new Map(); // the game uses a few hundred at most
   let side = null; // the game's side, web_kit.cpp, as open() is handed it
   let frameTime = null; // of the animation frame the game last went on in
+  // Muted with M (the game's side says), or by the portal around the page.
+  let mutedByKey = false;
+  let mutedByHost = false;
+  const applyMute = () => sound?.mute(mutedByKey || mutedByHost);
+  // Listened to from the start: a host may say so before the game runs.
+  window.addEventListener("message", (event) => {
+    const muted = hostMuteOf(event);
+    if (muted === null) return;
+    mutedByHost = muted;
+    applyMute();
+  });
   // The font comes while the game itself loads; the kit waits for it at the start.
   const fontFamilies = loadFont(font);
   // What the game's first two frames (a black one, then the title) do not
@@ -356,9 +435,10 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
 
     // gameSide: what the kit hands on to the game's side (kit_imports.js):
     // key(key, down, repeat, commandKey), which says whether the key plays;
-    // mouse(buttons); fingers(count); inUse(inUse); and nextFrameDue(time),
-    // which takes the animation frame time of the frame just drawn and
-    // gives that of the tick the next is due at.
+    // mouse(buttons); fingers(count); pads(buttons: PAD_SOUTH, PAD_EAST);
+    // inUse(inUse); and nextFrameDue(time), which takes the animation frame
+    // time of the frame just drawn and gives that of the tick the next is
+    // due at.
     async open(width, height, backgroundColor, gameSide) {
       if (!(width > 0 && height > 0 && width <= LARGEST_SIDE && height <= LARGEST_SIDE)) {
         say(status, "failed", `Quimbleroo cannot start: a ${width} x ${height} screen is too small to play on.`);
@@ -375,6 +455,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       context.textBaseline = "alphabetic";
       ascent = Math.round(context.measureText("M").fontBoundingBoxAscent ?? FONT_SIZE * scale * 0.8);
       sound = createSound(readFile, later);
+      applyMute();
       side = gameSide;
       input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), side });
       frameTime = await fromAnimationFrame();
@@ -409,12 +490,15 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       });
     },
 
-    // While the page is hidden or another window has the focus the game
-    // stands still here. Resumes with BACK_FROM_AWAY after such a wait (the
-    // time away is not frames owed: the game's side starts the ticks
-    // afresh), else 0.
+    // The frame's input ends here: the pads are read. While the page is
+    // hidden or another window has the focus the game stands still here.
+    // Resumes with BACK_FROM_AWAY after such a wait (the time away is not
+    // frames owed: the game's side starts the ticks afresh), else 0.
     pump(resume) {
-      if (input.isActive()) return resume(0);
+      if (input.isActive()) {
+        input.readPads();
+        return resume(0);
+      }
       input.untilActive().then(fromAnimationFrame).then((time) => {
         frameTime = time;
         resume(BACK_FROM_AWAY);
@@ -427,6 +511,11 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
     },
     loadSound: (path, bufferCount) => sound.load(path, bufferCount),
     playSound: (handle) => sound.play(handle),
+    // M pressed: the game's side says whether the player has muted it.
+    mute(muted) {
+      mutedByKey = muted;
+      applyMute();
+    },
 
     textWidth: (text) => Math.round(context.measureText(text).width / scale),
     drawText(x, y, text, color) {

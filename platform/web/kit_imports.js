@@ -30,6 +30,9 @@ mergeInto(LibraryManager.library, {
       fingers: function (count) {
         _web_fingers_event(count);
       },
+      pads: function (buttons) {
+        _web_pads_event(buttons);
+      },
       inUse: function (inUse) {
         _web_in_use(inUse ? 1 : 0);
       },
@@ -59,6 +62,9 @@ mergeInto(LibraryManager.library, {
   },
   web_describe: function (line) {
     Module.kit.describe(UTF8ToString(line));
+  },
+  web_mute: function (muted) {
+    Module.kit.mute(muted !== 0);
   },
   web_load_sound: function (path, bufferCount) {
     return Module.kit.loadSound(UTF8ToString(path), bufferCount);

@@ -38,6 +38,8 @@ void web_present();
 int web_pump();
 // Puts a line in the live region.
 void web_describe(const char* line);
+// 1: every voice, those playing too, unheard from now on; 0: heard again.
+void web_mute(int muted);
 int web_load_sound(const char* path, int bufferCount);
 int web_play_sound(int handle);
 int web_text_width(const char* text, int byteLength);
@@ -68,6 +70,10 @@ InputFold fold;
 // stand until the next pointer event says otherwise.
 ControlSet mouseDown = 0;
 ControlSet fingersDown = 0;
+// What the pads hold, as the page last read them (it can ask, and does on
+// its return too).
+ControlSet padsDown = 0;
+bool mutedSaid = false;  // as the page was last told
 // Long enough for every name that plays; a longer one is cut and plays not.
 char keyName[16];
 
@@ -112,10 +118,8 @@ bool ControlForKey(const char* name, Control& control) {
   const struct {
     const char* name;
     Control control;
-  } keys[] = {{" ", Control::kSpace},
-              {"Enter", Control::kEnter},
-              {"r", Control::kR},
-              {"R", Control::kR},
+  } keys[] = {{" ", Control::kSpace},      {"Enter", Control::kEnter}, {"r", Control::kR},
+              {"R", Control::kR},          {"m", Control::kM},         {"M", Control::kM},
               {"Escape", Control::kEscape}};
   for (const auto& key : keys) {
     if (std::strcmp(name, key.name) == 0) {
@@ -175,13 +179,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_fingers_event(int count) {
   }
 }
 
+// The gamepads' South (bit 0) and East (bit 1) face buttons, held on any
+// pad connected, as the page read them: each frame, and on its return.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pads_event(int buttons) {
+  padsDown = ((buttons & 1) != 0 ? ControlBit(Control::kPadSouth) : 0u) |
+             ((buttons & 2) != 0 ? ControlBit(Control::kPadEast) : 0u);
+  if (started) SetControls(fold, kPadControls, padsDown);
+}
+
 // The page went out of use (0: hidden, or another window has the focus) or
 // came back (1). A browser says nothing of keys let go meanwhile, nor which
 // are down on its return: they are all let go then, and a key still held
-// only comes back as auto-repeat, which is no press.
+// only comes back as auto-repeat, which is no press. The pads the page has
+// just read.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_in_use(int inUse) {
   if (inUse != 0) {
-    ComeBack(fold, mouseDown | fingersDown);
+    ComeBack(fold, mouseDown | fingersDown | padsDown);
   } else {
     GoAway(fold);
   }
@@ -233,6 +246,8 @@ int DxLib_End() {
   fold = InputFold{};
   mouseDown = 0;
   fingersDown = 0;
+  padsDown = 0;
+  mutedSaid = false;
   frameTicks = FrameTicks{};
   return 0;
 }
@@ -265,6 +280,10 @@ int ProcessMessage() {
   if (!started) return -1;
   if (web_pump() == kPumpBackFromAway) frameTicks = FrameTicks{};
   EndPump(fold);
+  if (IsMuted(fold) != mutedSaid) {
+    mutedSaid = IsMuted(fold);
+    web_mute(mutedSaid ? 1 : 0);
+  }
   return 0;
 }
 

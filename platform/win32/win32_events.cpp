@@ -1,7 +1,8 @@
-// Window messages and input: Windows' messages mapped onto the fold that
-// every kit shares (platform/kit_input.h). The game polls once a frame; while
-// the window is not in use the kit holds it in ProcessMessage instead of
-// drawing unseen.
+// Window messages and input: Windows' messages, and the gamepads as XInput
+// reports them each pump (win32_pads.cpp), mapped onto the fold that every
+// kit shares (platform/kit_input.h). The game polls once a frame; while the
+// window is not in use the kit holds it in ProcessMessage instead of drawing
+// unseen.
 #include "platform/win32/win32_kit_state.h"
 
 namespace {
@@ -14,15 +15,17 @@ bool IsDown(int virtualKey) {
   return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
-// What is down now, wherever the pointer is. GetAsyncKeyState reads the
-// physical buttons; with the buttons swapped, the right one is the primary.
-ControlSet ControlsDownNow() {
+// What is down now, wherever the pointer is, and what the pads hold.
+// GetAsyncKeyState reads the physical buttons; with the buttons swapped, the
+// right one is the primary.
+ControlSet ControlsDownNow(KitInput& input) {
   const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
   const auto bitIf = [](bool down, Control control) { return down ? ControlBit(control) : 0u; };
   return bitIf(IsDown(swapped ? VK_RBUTTON : VK_LBUTTON), Control::kLeftMouseButton) |
          bitIf(IsDown(swapped ? VK_LBUTTON : VK_RBUTTON), Control::kRightMouseButton) |
          bitIf(IsDown(VK_SPACE), Control::kSpace) | bitIf(IsDown(VK_RETURN), Control::kEnter) |
-         bitIf(IsDown('R'), Control::kR) | bitIf(IsDown(VK_ESCAPE), Control::kEscape);
+         bitIf(IsDown('R'), Control::kR) | bitIf(IsDown('M'), Control::kM) |
+         bitIf(IsDown(VK_ESCAPE), Control::kEscape) | PadsDownNow(input.pads);
 }
 
 // By the key's meaning: R is R on any layout. VK_RETURN is either Enter key.
@@ -36,6 +39,9 @@ bool ControlForKey(WPARAM virtualKey, Control& control) {
       return true;
     case 'R':
       control = Control::kR;
+      return true;
+    case 'M':
+      control = Control::kM;
       return true;
     case VK_ESCAPE:
       control = Control::kEscape;
@@ -94,7 +100,7 @@ void HandleActivation(HWND window, KitInput& input, WPARAM wParam) {
     GoAway(input.fold);
     return;
   }
-  ComeBack(input.fold, ControlsDownNow());
+  ComeBack(input.fold, ControlsDownNow(input));
   // WM_ACTIVATE is sent, not posted, and GetMessage waits on after a sent
   // message: a posted one wakes the wait in ProcessMessage.
   PostMessageW(window, WM_NULL, 0, 0);
@@ -164,6 +170,11 @@ LRESULT CALLBACK KitWindowProcedure(HWND window, UINT message, WPARAM wParam, LP
     case WM_DPICHANGED:
       HandleDpiChange(window, wParam, lParam);
       return 0;
+    case WM_DEVICECHANGE:
+      // Sent to every window when a device comes or goes: a pad plugged
+      // in plays from the next pump on.
+      PadsSearchSoon(input.pads);
+      break;
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything
     case WM_PAINT:
@@ -186,7 +197,9 @@ int ProcessMessage() {
     DispatchMessageW(&message);
   }
   if (!IsActive(input) && !input.closed) WaitWhileAway(input);
+  PadsRead(input);
   EndPump(input.fold);
+  SoundMute(IsMuted(input.fold));
   return input.closed ? -1 : 0;
 }
 

@@ -195,11 +195,13 @@ int DxLib_Init() {
   }
   SoundOpen();
   FrameClockRestart();
+  PadsOpen(kit.input.pads);
   return 0;
 }
 
 int DxLib_End() {
   KitState& kit = Kit();
+  PadsClose(kit.input.pads);
   SoundClose();
   TextRelease(kit);
   if (kit.screen.window != nullptr) DestroyWindow(kit.screen.window);

@@ -21,9 +21,19 @@ struct KitSettings {
   KitColor background = 0xFF000000;
 };
 
+// The gamepads, through the XInput DLL loaded at the start, if one loads
+// (win32_pads.cpp): which of its slots hold a pad, as last asked.
+struct KitPads {
+  HMODULE library = nullptr;
+  FARPROC getState = nullptr;  // XInputGetState
+  bool connected[4] = {};      // XUSER_MAX_COUNT slots
+  int pumpsUntilSearch = 0;    // until the empty slots are asked again
+};
+
 struct KitInput {
   // The buttons and keys, folded as in every kit (platform/kit_input.h).
   InputFold fold;
+  KitPads pads;
   // Active (the foreground window) and not minimised. A window is shown
   // active; WM_ACTIVATE says when it is not.
   bool active = true;
@@ -83,6 +93,12 @@ void TextClose(KitState& kit);    // the font at this scale
 void TextRelease(KitState& kit);  // and the linked font itself
 void SoundOpen();                 // never fails the start: without a device the kit stays silent
 void SoundClose();
+void SoundMute(bool muted);    // every voice, those playing too
+void PadsOpen(KitPads& pads);  // never fails the start: without XInput the kit plays on
+void PadsClose(KitPads& pads);
+void PadsRead(KitInput& input);         // each pump: the fold holds what the pads hold
+ControlSet PadsDownNow(KitPads& pads);  // every slot asked
+void PadsSearchSoon(KitPads& pads);     // devices changed: the empty slots at the next pump
 void FrameClockRestart();
 void FrameClockWaitForNextTick();
 void FrameClockClose();

@@ -15,22 +15,23 @@
 #include <mmsystem.h>
 
 #include "platform/win32/win32_mp3.h"
+#include "platform/win32/win32_sound_files.h"
 
 namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
-// Eight blocks of 512 frames, about 12 ms each: a voice starts within 95 ms
-// of the click (a play starts in the next block mixed), and a mixer thread
-// held up by a busy machine has seven blocks, 81 ms, in hand before the
-// device runs dry.
+// Three blocks of 512 frames, 11.6 ms each: a play starts in the next block
+// mixed, which plays behind the two still queued, 29 ms after the play on
+// average; the smallest queue that a bare waveOut program plays unbroken
+// with under wine here. A deeper one would keep no break away there: wine's
+// own stream to the sound server holds 30 ms, and breaks up on a busy
+// machine whatever the program queues. On Windows the class scheduler
+// (below) runs the mixer in time to refill a block while two still play.
 constexpr std::size_t kBlockFrames = 512;
-constexpr std::size_t kBlockCount = 8;
+constexpr std::size_t kBlockCount = 3;
 constexpr int kMostSounds = 16;
 constexpr int kMostBuffersPerSound = 8;
-// A voice is a second or two, tens of KiB; a file of gigabytes would hold the
-// first frame for minutes, or exhaust memory. 4 MiB is minutes of MP3.
-constexpr LONGLONG kLargestSoundFile = LONGLONG{4} << 20;
 
 // One loaded sound: its samples at the output's rate, interleaved stereo, and
 // where each of its buffers is in them.
@@ -46,6 +47,7 @@ struct Output {
   HANDLE blockDone = nullptr;  // signalled by the device as each block is played
   HANDLE mixer = nullptr;      // the thread that mixes into the blocks
   bool stopping = false;       // under `lock`
+  bool muted = false;          // under `lock`: every play goes on unheard
   CRITICAL_SECTION lock{};     // the sounds' play positions, shared with the mixer
   std::array<WAVEHDR, kBlockCount> headers{};
   std::array<std::array<std::int16_t, kBlockFrames * kOutputChannels>, kBlockCount> blocks{};
@@ -72,7 +74,9 @@ void MixInto(Output& out, std::array<std::int16_t, kBlockFrames * kOutputChannel
       at += count;
     }
   }
+  const bool muted = out.muted;
   LeaveCriticalSection(&out.lock);
+  if (muted) sum.fill(0);
   std::transform(sum.begin(), sum.end(), block.begin(), Clamped);
 }
 
@@ -83,9 +87,47 @@ bool Stopping(Output& out) {
   return stopping;
 }
 
+// Windows' multimedia class scheduler runs a thread that says it plays sound
+// ahead of ordinary ones, for any user; a thread priority alone goes before
+// the program's own threads only. Its avrt.dll is loaded from the system
+// folder when the mixer starts, so that the exe imports nothing more and
+// plays on where it is missing or refuses (wine's takes the call and
+// changes nothing).
+class MultimediaClass {
+ public:
+  MultimediaClass() {
+    library_ = LoadLibraryExW(L"avrt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (library_ == nullptr) return;
+    using Enter = HANDLE(WINAPI*)(LPCWSTR, LPDWORD);
+    const auto enter = Function<Enter>("AvSetMmThreadCharacteristicsW");
+    DWORD taskIndex = 0;
+    if (enter != nullptr) task_ = enter(L"Pro Audio", &taskIndex);
+  }
+  ~MultimediaClass() {
+    using Leave = BOOL(WINAPI*)(HANDLE);
+    const auto leave = Function<Leave>("AvRevertMmThreadCharacteristics");
+    if (task_ != nullptr && leave != nullptr) leave(task_);
+    if (library_ != nullptr) FreeLibrary(library_);
+  }
+  MultimediaClass(const MultimediaClass&) = delete;
+  MultimediaClass& operator=(const MultimediaClass&) = delete;
+
+ private:
+  template <typename Pointer>
+  Pointer Function(const char* name) const {
+    if (library_ == nullptr) return nullptr;
+    // Through the generic function type, which casts to any other.
+    return reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(GetProcAddress(library_, name)));
+  }
+
+  HMODULE library_ = nullptr;
+  HANDLE task_ = nullptr;
+};
+
 // Keeps every block queued: each one the device hands back is mixed anew.
 DWORD WINAPI RunMixer(void* parameter) {
   Output& out = *static_cast<Output*>(parameter);
+  const MultimediaClass proAudio;
   while (!Stopping(out)) {
     for (std::size_t i = 0; i < kBlockCount; ++i) {
       WAVEHDR& header = out.headers[i];
@@ -131,27 +173,6 @@ void CloseDevice(Output& out) {
     waveOutClose(out.device);
   }
   if (out.blockDone != nullptr) CloseHandle(out.blockDone);
-}
-
-// The game names files Windows-style (".\\voice\\heya.mp3"); "/" works too.
-bool ReadSoundFile(const char* path, std::vector<std::uint8_t>& bytes) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  if (length <= 1) return false;
-  std::wstring widePath(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, widePath.data(), length);
-  const HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kLargestSoundFile;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-         read == bytes.size();
-  }
-  CloseHandle(file);
-  return ok;
 }
 
 // The decoded samples as interleaved stereo at the output's rate: mono is
@@ -209,6 +230,15 @@ void SoundClose() {
   DeleteCriticalSection(&output->lock);
   delete output;
   output = nullptr;
+}
+
+// The blocks mixed from now on are silent; those queued already, up to
+// eight, are played out.
+void SoundMute(bool muted) {
+  if (output == nullptr) return;
+  EnterCriticalSection(&output->lock);
+  output->muted = muted;
+  LeaveCriticalSection(&output->lock);
 }
 
 // MP3 only, the form of the game's voices: anything else loads as -1.

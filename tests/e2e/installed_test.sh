@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The installed game, started from a folder of its own that holds no voices
-# (as from a terminal in the player's home), under a virtual X server: its
-# window shows with the game's icon and the class its desktop entry names,
-# the charge voice plays from the data folder installed with it, and Escape
-# ends it with status 0. Needs only Xvfb, xdotool and xprop, so that it also
+# The installed game, started from a folder of its own (as from a terminal in
+# the player's home) under a virtual X server: its window shows with the
+# game's icon and the class its desktop entry names, the charge voice plays
+# from the data folder installed with it, and Escape ends it with status 0.
+# The folder holds a voice/ of its own, with files of the voices' names that
+# are no sound: the installed data comes first, so they are not the ones
+# loaded (were they, nothing would be heard). Needs only Xvfb, xdotool and xprop, so that it also
 # checks the installed Debian package (debian/tests, scripts/fresh-debian.sh).
 #   GAME=/usr/games/quimbleroo installed_test.sh
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
-unset VOICE_DIR
+VOICE_DIR=$e2e_tmp/not-the-voices
+mkdir -p "$VOICE_DIR"
+for clip in heya hoouuuuuuuu; do echo "a file the player keeps, not the game's voice" >"$VOICE_DIR/$clip.mp3"; done
 
 start_xvfb 1366x768
 launch_game
@@ -37,7 +41,7 @@ for _ in 1 2 3 4 5 6; do
   xdotool mouseup 1
 done
 heard || fail "no voice heard while the button was held"
-ok "the charge voice plays from the installed data folder"
+ok "the charge voice plays from the installed data folder, not the working folder's voice/"
 xdotool mouseup 1
 
 escape_ends_cleanly

@@ -20,10 +20,15 @@ fi
 
 desktop=$root$prefix/share/applications/$id.desktop
 # The validators: any remark from desktop-file-validate counts; appstreamcli
-# validate-tree checks the metainfo and that its launchable names this entry.
+# validate-tree checks the metainfo and that its launchable names this entry,
+# and any warning or error of it fails (its pedantic hints and notes are
+# shown: the component's id has capitals, as the desktop entry's name has,
+# and AppStream 0.16 does not know <developer>, which 1.0 asks for).
 remarks=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $remarks"
 [[ -z $remarks ]] || fail "desktop-file-validate: $remarks"
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
+appstream=$(appstreamcli validate-tree --pedantic --no-net "$root" 2>&1) || fail "appstreamcli validate-tree failed: $appstream"
+echo "$appstream"
+! grep -E '^[EW]: ' <<<"$appstream" || fail "appstreamcli validate-tree warns"
 
 # What the menu entry starts: the program, in games/ as a game in Debian,
 # which finds its voices in the data folder installed with it from whatever
@@ -44,7 +49,17 @@ for png in "$root$prefix"/share/icons/hicolor/*/apps/"$id.png"; do
   file -b "$png" | grep -q "^PNG image data, ${size/x/ x }," || fail "$png is not a ${size} PNG: $(file -b "$png")"
 done
 
-# The newest release in the metainfo is the version being installed.
-newest=$(grep -o -m1 '<release version="[^"]*"' "$root$prefix/share/metainfo/$id.metainfo.xml" | cut -d'"' -f2)
+# The newest release in the metainfo is the version being installed, and its
+# screenshots are those at that version's tag.
+metainfo=$root$prefix/share/metainfo/$id.metainfo.xml
+newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 [[ $newest == "$version" ]] || fail "the metainfo's newest release is '$newest', the project's version $version"
+while read -r url; do
+  [[ $url == https://raw.githubusercontent.com/quimbleroo/quimbleroo/v$version/docs/* ]] ||
+    fail "a screenshot at $url, not at the tag v$version"
+done < <(grep -o '<image[^>]*>[^<]*' "$metainfo" | sed 's/.*>//')
+# Every release says what it brought.
+awk '/<release / { open = 1; noted = 0 } open && /<description>/ { noted = 1 }
+  /<\/release>|<release [^>]*\/>/ { if (open && !noted) bare++; open = 0 } END { exit bare > 0 }' "$metainfo" ||
+  fail "a <release> in the metainfo has no notes"
 echo "check-tree: $root$prefix is complete"

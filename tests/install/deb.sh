@@ -35,8 +35,9 @@ while read -r mode owner _ _ _ path; do
 done < <(dpkg-deb -c "$deb")
 
 # What `cmake --install` lays out, as Debian ships it: the copyright file and
-# the changelog in place of LICENSE, the manual page compressed.
-sed -e '\|^share/doc/quimbleroo/LICENSE$|d' -e 's|^share/man/.*\.6$|&.gz|' "$here/installed-files.txt" >"$out/files"
+# the changelog in place of LICENSE, the manual page and the README compressed.
+sed -e '\|^share/doc/quimbleroo/LICENSE$|d' -e 's|^share/man/.*\.6$|&.gz|' \
+  -e 's|^share/doc/quimbleroo/README\.md$|&.gz|' "$here/installed-files.txt" >"$out/files"
 printf '%s\n' share/doc/quimbleroo/copyright share/doc/quimbleroo/changelog.Debian.gz >>"$out/files"
 dpkg-deb -x "$deb" "$out/root"
 "$here/check-tree.sh" "$out/root" /usr "${version%-*}" "$out/files" # the upstream version

@@ -110,6 +110,7 @@ const KeyCase kKeyCases[] = {
      {{ProbeEvent::kLeftDown, ProbeEvent::kRDown}, {ProbeEvent::kLeftUp}, {ProbeEvent::kRUp}},
      {kMouseLeft | kMouseRight, kMouseRight, 0}},
     {"OtherKeysDoNothing", {{ProbeEvent::kOtherKeyDown}}, {0}},
+    {"MIsNoButton", {{ProbeEvent::kMDown}, {ProbeEvent::kMUp}}, {0, 0}},
     {"LetGoAndPressedAgainWithinOneFrame",
      {{ProbeEvent::kSpaceDown}, {ProbeEvent::kSpaceUp, ProbeEvent::kSpaceDown}, {}},
      {kMouseLeft, 0, kMouseLeft}},

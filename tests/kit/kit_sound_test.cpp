@@ -133,6 +133,48 @@ TEST_F(Sound, SoundsPlayOnChannelsOfTheirOwn) {
   EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 2);
 }
 
+// M mutes: a voice playing falls silent (it plays on unheard), and so does
+// the next one, until M is pressed again.
+TEST_F(Sound, MMutesAVoicePlayingAndTheNextUntilPressedAgain) {
+  const int handle = LoadSoundMem(Clip(folder_ / "long.wav", 1500).c_str(), 3, -1);
+  ASSERT_GE(handle, 0);
+  const auto pressM = [] {
+    ProbePush(ProbeEvent::kMDown);
+    ProbePush(ProbeEvent::kMUp);
+    ProcessMessage();
+  };
+  const auto mixedPast = [this](std::size_t frames) {
+    return WaitUntilMixed(
+        [frames](const std::vector<int>& levels) { return levels.size() >= frames; });
+  };
+  const auto tenth = static_cast<std::size_t>(FramesIn(100, Frequency()));
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  ASSERT_TRUE(WaitUntilMixed([tenth](const std::vector<int>& levels) {
+    return static_cast<std::size_t>(std::count(levels.begin(), levels.end(), 1)) >= tenth;
+  })) << "the voice was not heard";
+  pressM();
+  const std::size_t mutedAt = LevelsSoFar().size();
+  ASSERT_TRUE(mixedPast(mutedAt + 3 * tenth));
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  ASSERT_TRUE(mixedPast(LevelsSoFar().size() + 3 * tenth));
+  std::vector<int> levels = LevelsSoFar();
+  // What was mixed as M came may still sound: a mixing block, far less than 50 ms.
+  const std::size_t silentFrom = mutedAt + static_cast<std::size_t>(FramesIn(50, Frequency()));
+  EXPECT_EQ(std::count(levels.begin() + static_cast<std::ptrdiff_t>(silentFrom), levels.end(), 0),
+            static_cast<std::ptrdiff_t>(levels.size() - silentFrom))
+      << "sound after M, before the first voice's end and through the next";
+
+  pressM();
+  const std::size_t unmutedAt = LevelsSoFar().size();
+  ASSERT_EQ(PlaySoundMem(handle, kPlayBackground, 1), 0);
+  EXPECT_TRUE(WaitUntilMixed([unmutedAt, tenth](const std::vector<int>& mixed) {
+    return mixed.size() > unmutedAt &&
+           static_cast<std::size_t>(
+               std::count_if(mixed.begin() + static_cast<std::ptrdiff_t>(unmutedAt), mixed.end(),
+                             [](int level) { return level > 0; })) >= tenth;
+  })) << "nothing heard after M was pressed again";
+}
+
 // The game names its voices Windows-style, relative to where it runs.
 class SoundPaths : public Sound, public ::testing::WithParamInterface<const char*> {};
 
@@ -149,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, SoundPaths,
                          ::testing::Values("./voice/level.wav", ".\\voice\\level.wav",
                                            "voice\\level.wav"));
 
-// Where a voice is found: the working directory's voice/ first, and the game's
-// installed data folder when the working directory holds none.
+// Where a voice is found: the game's installed data folder first, and the
+// working directory's voice/ when the installed folder holds none.
 enum class Held { kNone, kEmptyFile, kClip };
 struct VoiceFolders {
   const char* name;
@@ -172,7 +214,7 @@ class VoiceLookup : public Sound, public ::testing::WithParamInterface<VoiceFold
   }
 };
 
-TEST_P(VoiceLookup, TheWorkingFolderComesFirstAndTheInstalledFolderServesWhenItHasNone) {
+TEST_P(VoiceLookup, TheInstalledFolderComesFirstAndTheWorkingFolderServesWhenItHasNone) {
   const fs::path working = folder_ / "working";
   const fs::path installed = folder_ / "installed";
   Place(working, GetParam().inWorkingFolder, 1);
@@ -197,10 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, VoiceLookup,
     ::testing::Values(VoiceFolders{"OnlyWorking", Held::kClip, Held::kNone, 1},
                       VoiceFolders{"OnlyInstalled", Held::kNone, Held::kClip, 2},
-                      VoiceFolders{"BothTheWorkingOne", Held::kClip, Held::kClip, 1},
+                      VoiceFolders{"BothTheInstalledOne", Held::kClip, Held::kClip, 2},
                       VoiceFolders{"WorkingHasAnEmptyFile", Held::kEmptyFile, Held::kClip, 2},
                       VoiceFolders{"Neither", Held::kNone, Held::kNone, 0},
-                      VoiceFolders{"InstalledHasAnEmptyFile", Held::kNone, Held::kEmptyFile, 0}),
+                      VoiceFolders{"InstalledHasAnEmptyFile", Held::kClip, Held::kEmptyFile, 1},
+                      VoiceFolders{"BothHaveEmptyFiles", Held::kEmptyFile, Held::kEmptyFile, 0}),
     CaseName());
 
 TEST_F(Sound, AnAbsolutePathIsNotLookedForInTheInstalledFolder) {
@@ -364,6 +407,42 @@ TEST_F(Sound, AnMp3ClipPlaysAsSound) {
   // The tone peaks at half of full scale, about four clip levels.
   EXPECT_GE(*std::max_element(levels.begin(), levels.end()), 3);
 }
+
+// SDL asks PulseAudio to hold one mixing block ahead of the speaker, which
+// breaks up on a busy machine; the kit asks for more through libpulse's
+// PULSE_LATENCY_MSEC, and leaves a player's own choice alone.
+struct ServerBuffer {
+  const char* name;
+  const char* playersChoice;  // nullptr: none
+  const char* asked;
+};
+
+class SoundServerBuffer : public StartedKit, public ::testing::WithParamInterface<ServerBuffer> {
+ protected:
+  void SetUp() override {
+    if (GetParam().playersChoice != nullptr) {
+      setenv("PULSE_LATENCY_MSEC", GetParam().playersChoice, 1);
+    } else {
+      unsetenv("PULSE_LATENCY_MSEC");
+    }
+    StartedKit::SetUp();
+  }
+  void TearDown() override {
+    StartedKit::TearDown();
+    unsetenv("PULSE_LATENCY_MSEC");
+  }
+};
+
+TEST_P(SoundServerBuffer, IsAskedForUnlessThePlayerHasChosen) {
+  const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_STREQ(asked, GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SoundServerBuffer,
+                         ::testing::Values(ServerBuffer{"NoneOfThePlayers", nullptr, "24"},
+                                           ServerBuffer{"ThePlayersOwn", "80", "80"}),
+                         CaseName());
 
 class WithoutAudio : public Sound {
  protected:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/kit/kit_test_support.h"
+#include "tests/support/socket_folder.h"
 
 namespace {
 
@@ -72,12 +73,14 @@ TEST(KitStart, OperationsBeforeTheStartFailQuietly) {
 // Without a display the kit refuses with one line of its own, both in a
 // desktop session without one (a login over ssh: the session's runtime folder
 // exists) and with no session at all (cron, a bare sudo), where the Wayland
-// library would otherwise print a complaint of its own.
+// library would otherwise print a complaint of its own. The session's folder
+// is short whatever TMPDIR is: the Wayland library refuses a socket path
+// too long for a socket, with a complaint of its own.
 class KitStartWithoutADisplay : public ::testing::TestWithParam<bool> {};
 
 TEST_P(KitStartWithoutADisplay, RefusesRatherThanRunningInvisibly) {
   const bool inASession = GetParam();
-  const auto folder = FreshTestFolder();
+  const auto folder = MakeSocketFolder();
   const ChildOutcome outcome = RunInChild([&folder, inASession] {
     if (inASession) {
       setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

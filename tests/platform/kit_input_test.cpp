@@ -17,6 +17,7 @@ namespace {
 constexpr int L = kMouseLeft;
 constexpr int R = kMouseRight;
 constexpr int kEscape = 1 << 8;  // CheckHitKey(kKeyEscape), beside the buttons of a frame's reading
+constexpr int kMuted = 1 << 9;   // IsMuted, beside them too
 
 // One of a kit's events, or a pump's end with what the game then reads.
 struct Step {
@@ -45,6 +46,9 @@ Step Frame(int read) {
 
 constexpr Control kMouse = Control::kLeftMouseButton;
 constexpr ControlSet kMouseDown = ControlBit(Control::kLeftMouseButton);
+constexpr Control kSouth = Control::kPadSouth;
+constexpr Control kEast = Control::kPadEast;
+constexpr Control kM = Control::kM;
 
 struct Sequence {
   const char* name;
@@ -74,6 +78,9 @@ const Sequence kSequences[] = {
      {Down(Control::kRightMouseButton), Frame(R), Up(Control::kRightMouseButton), Frame(0),
       Down(Control::kSecondFinger), Frame(R), Up(Control::kSecondFinger), Down(Control::kR),
       Frame(0), Frame(R)}},
+    {"APadsFaceButtonsPlayAsTheButtons",
+     {Down(kSouth), Frame(L), Down(kEast), Frame(L | R), Up(kSouth), Frame(R), Up(kEast), Frame(0),
+      Down(kSouth), Up(kSouth), Frame(L), Frame(0)}},
     {"AButtonIsDownWhileAnyOfItsControlsIs",
      {Down(kMouse), Down(Control::kSpace), Frame(L), Up(kMouse), Frame(L), Up(Control::kSpace),
       Frame(0)}},
@@ -116,6 +123,22 @@ const Sequence kSequences[] = {
      {Down(Control::kEscape), Away(), Back(ControlBit(Control::kEscape)), Frame(0),
       Down(Control::kEscape), Frame(0), Up(Control::kEscape), Down(Control::kEscape),
       Frame(kEscape)}},
+    {"APadButtonHeldThroughTheTimeAwayAndStillDown",
+     {Down(kSouth), Frame(L), Away(), Back(ControlBit(kSouth)), Frame(L), Up(kSouth), Frame(0)}},
+    {"APadButtonPressedWhileAwayCountsOnlyOnceLetGo",
+     {Away(), Down(kEast), Back(ControlBit(kEast)), Frame(0), Up(kEast), Down(kEast), Frame(R)}},
+    // M mutes and unmutes, and is none of the game's buttons or keys.
+    {"EachPressOfMMutesOrUnmutes",
+     {Down(kM), Frame(kMuted), Frame(kMuted), Up(kM), Frame(kMuted), Down(kM), Up(kM), Frame(0),
+      Down(kM), Up(kM), Down(kM), Up(kM), Frame(0)}},
+    {"MsAutoRepeatOrAPressWithACommandKeyTurnsNothing",
+     {Down(kM), Frame(kMuted), Down(kM, Press::kAutoRepeat), Frame(kMuted), Up(kM),
+      Down(kM, Press::kWithCommandKey), Frame(kMuted), Up(kM), Down(kM), Frame(0)}},
+    {"MPressedWhileAwayTurnsNothing",
+     {Away(), Down(kM), Up(kM), Down(kM), Back(ControlBit(kM)), Frame(0), Up(kM), Down(kM),
+      Frame(kMuted)}},
+    {"MHeldThroughTheTimeAwayTurnsNothingMore",
+     {Down(kM), Frame(kMuted), Away(), Back(ControlBit(kM)), Frame(kMuted), Up(kM), Frame(kMuted)}},
     {"AwayAndBackSaidTwice",
      {Down(kMouse), Frame(L), Away(), Away(), Back(kMouseDown), Back(0), Frame(L), Up(kMouse),
       Frame(0)}},
@@ -150,9 +173,12 @@ TEST_P(InputFoldTest, TheGameReadsEachFrame) {
         break;
       case Step::kFrame: {
         EndPump(fold);
-        const int read = ReadButtons(fold) | (ReadKey(fold, kKeyEscape) != 0 ? kEscape : 0);
+        const int read = ReadButtons(fold) | (ReadKey(fold, kKeyEscape) != 0 ? kEscape : 0) |
+                         (IsMuted(fold) ? kMuted : 0);
         EXPECT_EQ(read, step.read) << "frame " << frame;
-        EXPECT_EQ(ReadButtons(fold) | (ReadKey(fold, kKeyEscape) != 0 ? kEscape : 0), read)
+        EXPECT_EQ(ReadButtons(fold) | (ReadKey(fold, kKeyEscape) != 0 ? kEscape : 0) |
+                      (IsMuted(fold) ? kMuted : 0),
+                  read)
             << "every reading in frame " << frame << " agrees";
         EXPECT_EQ(ReadKey(fold, 2), 0) << "only Escape is a key the game reads";
         ++frame;
@@ -185,6 +211,29 @@ TEST(InputFoldSetControls, PressesAndLetsGoOfEachAsSaid) {
   SetControls(fold, mouse, 0);
   EndPump(fold);
   EXPECT_EQ(ReadButtons(fold), L) << "controls outside the set are left as they are";
+}
+
+// The pads as a kit reads them a frame at a time, every pad connected
+// together: a pad pulled out while it holds a button lets go of it, and a
+// charge it held ends as a release does.
+TEST(InputFoldSetControls, PadsReadAFrameAtATime) {
+  InputFold fold;
+  const ControlSet south = ControlBit(Control::kPadSouth);
+  const ControlSet east = ControlBit(Control::kPadEast);
+  const struct {
+    ControlSet down;
+    int read;
+  } reads[] = {{south, L}, {south, L}, {south | east, L | R}, {0, 0}, {east, R}, {0, 0}};
+  for (const auto& pads : reads) {
+    SetControls(fold, kPadControls, pads.down);
+    EndPump(fold);
+    EXPECT_EQ(ReadButtons(fold), pads.read);
+  }
+  PressControl(fold, Control::kLeftMouseButton);
+  SetControls(fold, kPadControls, south);
+  SetControls(fold, kPadControls, 0);
+  EndPump(fold);
+  EXPECT_EQ(ReadButtons(fold), L) << "the mouse holds the button the pad let go of";
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/socket_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -78,10 +80,11 @@ Launch FreshLaunch(const fs::path& folder) {
     fs::copy_file(fs::path(QUIMBLEROO_SOURCE_DIR) / "voice" / voice, launch.Voice(voice));
   }
   // A session has its runtime folder; without one the Wayland library prints
-  // a complaint of its own when SDL tries it.
-  fs::create_directory(folder / "runtime");
-  fs::permissions(folder / "runtime", fs::perms::owner_all);
-  launch.environment["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
+  // a complaint of its own when SDL tries it, as it does for one whose path
+  // is too long for a socket's: it is kept short, whatever TMPDIR is.
+  const fs::path runtime = MakeSocketFolder();
+  launch.leftBehind.push_back(runtime);
+  launch.environment["XDG_RUNTIME_DIR"] = runtime.string();
   launch.environment["SDL_VIDEODRIVER"] = "dummy";
   launch.environment["SDL_AUDIODRIVER"] = "disk";
   launch.environment["SDL_DISKAUDIOFILE"] = (folder / "played.pcm").string();
@@ -146,8 +149,11 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Starts the game; once it has run for kRunFor past its start, asks it to quit.
-Ended RunGame(const Launch& launch) {
+// Starts the game; once it has run for kRunFor past its start, asks it to
+// quit. One that is to refuse to start is given kEndWithin to end by itself:
+// after SDL has started, a refusal in the sanitizer build on a loaded machine
+// (the leak check at the exit) can take more than kRunFor.
+Ended RunGame(const Launch& launch, bool refuses) {
   const fs::path errorFile = launch.folder / "stderr.txt";
   const int standardError = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const pid_t pid = fork();
@@ -157,7 +163,8 @@ Ended RunGame(const Launch& launch) {
   Ended ended;
   // Start-up, until SDL catches SIGTERM, then play; a refusal ends in either.
   ended.status = WaitUntil(pid, Clock::now() + kEndWithin, [pid] { return CatchesSigterm(pid); });
-  if (ended.status == -1) ended.status = WaitForExit(pid, Clock::now() + kRunFor);
+  if (ended.status == -1)
+    ended.status = WaitForExit(pid, Clock::now() + (refuses ? kEndWithin : kRunFor));
   ended.byItself = ended.status != -1;
   if (!ended.byItself) {
     kill(pid, SIGTERM);
@@ -333,7 +340,7 @@ void PointAtACrashedXServer(Launch& launch) {
     const int status = std::system(command.c_str());
     // Another server took the number first: try the next.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && DisplayClaimed(display)) continue;
-    launch.leftBehind = {socket, "/tmp/.X" + display + "-lock"};
+    launch.leftBehind.insert(launch.leftBehind.end(), {socket, "/tmp/.X" + display + "-lock"});
     ASSERT_EQ(status, 0) << "could not start and crash Xvfb on :" << display;
     launch.environment["DISPLAY"] = ":" + display;
     return;
@@ -434,7 +441,7 @@ class BadInputs : public testing::TestWithParam<BadInput> {
     fs::permissions(folder_, fs::perms::all);
   }
   void TearDown() override {
-    for (const fs::path& path : launch_.leftBehind) fs::remove(path);
+    for (const fs::path& path : launch_.leftBehind) fs::remove_all(path);
     fs::remove_all(folder_);
   }
 
@@ -453,7 +460,7 @@ TEST_P(BadInputs, TheGameRunsAndQuitsCleanlyOrRefusesToStartInOneLine) {
     launch_.environment["HOME"] = folder_.string();
   }
 
-  const Ended ended = RunGame(launch_);
+  const Ended ended = RunGame(launch_, input.refusesToStart);
   std::cout << input.name << ": " << (ended.byItself ? "ended by itself" : "asked to quit")
             << ", status " << ended.status << "\n"
             << ended.standardError;

@@ -1,5 +1,7 @@
 #include "tests/sdl_probe/sdl_kit_probe.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,8 +95,27 @@ SDL_Event EventFor(ProbeEvent event) {
       return KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0, KMOD_RCTRL);
     case ProbeEvent::kSpaceDownWithShift:
       return KeyEvent(SDL_KEYDOWN, SDLK_SPACE, 0, KMOD_LSHIFT);
+    case ProbeEvent::kMDown:
+      return KeyEvent(SDL_KEYDOWN, SDLK_m);
+    case ProbeEvent::kMUp:
+      return KeyEvent(SDL_KEYUP, SDLK_m);
   }
   return SDL_Event{};
+}
+
+// The probe's own hold on each virtual pad, through which it sets its
+// buttons: the kit opens the pad apart, as a game controller.
+struct VirtualPad {
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+};
+std::array<VirtualPad, 8> virtualPads;
+
+SDL_Joystick* VirtualPadJoystick(int pad) {
+  for (const VirtualPad& virtualPad : virtualPads) {
+    if (virtualPad.joystick != nullptr && virtualPad.id == pad) return virtualPad.joystick;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -211,4 +232,44 @@ void ProbePush(ProbeEvent event) {
 
 void ProbeReportControlsDown(long long controls) {
   Kit().input.controlsDownForTests = controls;
+}
+
+int ProbeAttachPad() {
+  auto slot = std::find_if(virtualPads.begin(), virtualPads.end(),
+                           [](const VirtualPad& pad) { return pad.joystick == nullptr; });
+  if (slot == virtualPads.end()) return -1;
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  pad.name = "Quimbleroo's test pad";
+  const int deviceIndex = SDL_JoystickAttachVirtualEx(&pad);
+  if (deviceIndex < 0) return -1;
+  slot->joystick = SDL_JoystickOpen(deviceIndex);
+  if (slot->joystick == nullptr) return -1;
+  slot->id = SDL_JoystickInstanceID(slot->joystick);
+  return slot->id;
+}
+
+void ProbeSetPadButton(int pad, ProbePadButton button, bool down) {
+  SDL_Joystick* joystick = VirtualPadJoystick(pad);
+  const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                              SDL_CONTROLLER_BUTTON_Y};
+  if (joystick == nullptr) return;
+  SDL_JoystickSetVirtualButton(joystick, buttons[static_cast<int>(button)], down ? 1 : 0);
+  // SDL reads its devices as it gathers events: the button's event is
+  // queued now, behind those pushed before it.
+  SDL_PumpEvents();
+}
+
+void ProbeDetachPad(int pad) {
+  for (VirtualPad& virtualPad : virtualPads) {
+    if (virtualPad.joystick == nullptr || virtualPad.id != pad) continue;
+    SDL_JoystickClose(virtualPad.joystick);
+    virtualPad = VirtualPad{};
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+      if (SDL_JoystickGetDeviceInstanceID(device) == pad) SDL_JoystickDetachVirtual(device);
+    }
+  }
 }

@@ -112,8 +112,20 @@ enum class ProbeEvent {
   kEnterDownWithMeta,
   kEscapeDownWithCtrl,
   kSpaceDownWithShift,
+  kMDown,  // M mutes and unmutes
+  kMUp,
 };
 void ProbePush(ProbeEvent event);
+
+// Gamepads with no device (SDL's virtual game controllers), attached while
+// the kit runs as if plugged in: an id, or -1 if SDL refuses. A button set
+// is seen by the kit's next ProcessMessage. Detached, a pad is as if pulled
+// out; every pad is to be detached before the kit ends. Each change is
+// queued as it is made, behind the events pushed before it.
+enum class ProbePadButton { kSouth, kEast, kNorth };
+int ProbeAttachPad();
+void ProbeSetPadButton(int pad, ProbePadButton button, bool down);
+void ProbeDetachPad(int pad);
 
 // The controls (a ControlSet of platform/kit_input.h: buttons and keys) the
 // display server and SDL are to report as down when the kit asks them, as it

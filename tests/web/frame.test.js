@@ -4,7 +4,10 @@
 // and Escape reach it; a press on the game that brings the focus back from
 // the portal's page counts; a press released over the portal's page ends
 // the charge; sound starts on the first press, whether or not the portal
-// lets the frame play sound by itself (allow="autoplay").
+// lets the frame play sound by itself (allow="autoplay"); the portal's page
+// mutes the game while it asks to, and nothing else can; a frame that may
+// not read gamepads plays on without them; and the stage sits in the middle
+// of a portal's usual 907 x 510 frame.
 
 import assert from "node:assert/strict";
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
@@ -13,48 +16,61 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { cannot, launchBrowser, openPage, waitForGameState } from "./lib/browser.js";
 import {
+  assertStageCentred,
   chargeFor,
   keyButtons,
   leaveTitle,
   mouseButtons,
   played,
+  stagePlace,
+  waitForGameFrames,
   waitForRedness,
   waitForScene,
   waitForSound,
   waitForVoicesDecoded,
 } from "./lib/game.js";
 import { copySite, requireSite, serveSite } from "./lib/site.js";
+import { assertNextChargeHeard, assertSilentJump, withRecording } from "./lib/sound.js";
 
 const VIEWPORT = { width: 1000, height: 300 };
 // The frame holds the top 200 CSS pixels; the portal's own page shows below.
 const FRAME_HEIGHT = 200;
 const ON_THE_PORTAL = { x: 500, y: 250 };
-// On the game's canvas (10 px from the frame's left, 100 px high), known
-// without asking the frame.
-const ON_THE_GAME = { x: 200, y: 50 };
+// On the game's canvas (10 px from the frame's left, 100 px high, in the
+// middle of the frame's height), known without asking the frame.
+const ON_THE_GAME = { x: 200, y: FRAME_HEIGHT / 2 };
+// A portal's usual frame for a game, and a window with room for it.
+const PORTAL_FRAME = { width: 907, height: 510 };
+const PORTAL_VIEWPORT = { width: 1000, height: 700 };
 
 // The portal's page: the game's frame at its top left, without a border, so
 // that a point in the frame is the same point in the page, and a search
 // field below it (a click on it takes the focus in every engine; WebKit
 // leaves the focus in the frame for a click on the page's bare background).
 // It is taller than the window, so that a key that scrolled would scroll it.
-const portalPage = (site, allow) => `<!doctype html>
+const portalPage = (site, { allow = null, width = "100%", height = `${FRAME_HEIGHT}px` } = {}) => `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>A portal</title>
 <style>
   body { margin: 0; height: 3000px; }
   iframe, input { display: block; border: 0; margin: 0; width: 100%; }
-  iframe { height: ${FRAME_HEIGHT}px; }
+  iframe { width: ${width}; height: ${height}; }
   input { height: 100px; }
 </style>
 </head><body><iframe src="${site}" title="Quimbleroo"${allow ? ` allow="${allow}"` : ""}></iframe>
 <input aria-label="Search the portal"></body></html>`;
 
-// A folder of its own for the portal's pages.
+// A folder of its own for the portal's pages: with-autoplay.html and
+// without-autoplay.html; without-gamepads.html, whose frame's
+// Permissions-Policy refuses the gamepad feature; and usual-frame.html.
 async function portalPages(site) {
   const dir = await mkdtemp(join(tmpdir(), "quimbleroo-portal-"));
-  for (const [name, allow] of [["with-autoplay.html", "autoplay"], ["without-autoplay.html", null]]) {
-    await writeFile(join(dir, name), portalPage(site, allow));
-  }
+  const pages = {
+    "with-autoplay.html": { allow: "autoplay" },
+    "without-autoplay.html": {},
+    "without-gamepads.html": { allow: "autoplay; gamepad 'none'" },
+    "usual-frame.html": { allow: "autoplay", width: `${PORTAL_FRAME.width}px`, height: `${PORTAL_FRAME.height}px` },
+  };
+  for (const [name, frame] of Object.entries(pages)) await writeFile(join(dir, name), portalPage(site, frame));
   return { dir, remove: () => rm(dir, { recursive: true, force: true }) };
 }
 
@@ -85,9 +101,9 @@ after(async () => {
 // Opens the portal's page (with-autoplay.html or without-autoplay.html) and
 // waits, from the portal's side, until the game in its frame runs; what
 // follows runs in the frame.
-async function openPortal(name) {
+async function openPortal(name, viewport = VIEWPORT) {
   const url = new URL(name, portalServer.url.replace("127.0.0.1", "localhost")).href;
-  const page = await openPage(browser, url, { viewport: VIEWPORT });
+  const page = await openPage(browser, url, { viewport });
   try {
     await page.waitFor(() => window.__quimblerooTest.frameGame === "running", null, { what: "the game in the frame to run" });
     await page.enterFrame();
@@ -98,8 +114,8 @@ async function openPortal(name) {
   return page;
 }
 
-async function withPortal(name, body) {
-  const page = await openPortal(name);
+async function withPortal(name, body, viewport = VIEWPORT) {
+  const page = await openPortal(name, viewport);
   try {
     await body(page);
     assert.deepEqual(await page.errors(), [], "uncaught errors in the frame");
@@ -181,4 +197,62 @@ describe("sound starts on the first press", () => {
       });
     });
   }
+});
+
+// The portal's page says, with a message to the frame, what its mute switch
+// says. Another window's message (the frame's own, here) mutes nothing.
+test("the portal's page mutes the game while it asks to; the frame's own message does not", () =>
+  withRecording(browser, (recording) =>
+    withPortal("with-autoplay.html", async (page) => {
+      const message = (muted) => ({ type: "quimbleroo:mute", muted });
+      const hostSays = async (muted) => {
+        await page.leaveFrame();
+        await page.evaluate((data) => document.querySelector("iframe").contentWindow.postMessage(data, "*"), message(muted));
+        await page.enterFrame();
+        await waitForGameFrames(page, 3);
+      };
+      await waitForVoicesDecoded(page, 2);
+      await leaveTitle(page);
+      await waitForSound(page);
+      const buttons = mouseButtons(page);
+      await hostSays(true);
+      await page.evaluate((data) => window.postMessage(data, "*"), message(false));
+      await waitForGameFrames(page, 3);
+      await assertSilentJump(page, recording, buttons, "the portal's page says mute");
+      await hostSays(false);
+      await assertNextChargeHeard(page, recording, buttons, "once the portal unmutes");
+    }),
+  ));
+
+test("a frame whose Permissions-Policy refuses the gamepad feature plays on without pads, no error thrown", async (t) => {
+  await withPortal("without-gamepads.html", async (page) => {
+    const refused = await page.evaluate(() => {
+      try {
+        navigator.getGamepads();
+        return false;
+      } catch {
+        return true;
+      }
+    });
+    t.diagnostic(`navigator.getGamepads() in the frame ${refused ? "throws" : "answers"}`);
+    await leaveTitle(page);
+    await chargeFor(page, mouseButtons(page), 40);
+    await waitForScene(page, "flight", "landed", "nobody");
+  });
+});
+
+test("in a portal's usual 907 x 510 frame the stage is in the middle of its height, the hint just under it, and stays so as the frame changes size", async () => {
+  await withPortal(
+    "usual-frame.html",
+    async (page) => {
+      await waitForScene(page, "title");
+      assertStageCentred(await stagePlace(page), PORTAL_FRAME.width, "907 x 510");
+      await page.leaveFrame();
+      await page.evaluate(() => (document.querySelector("iframe").style.height = "300px"));
+      await page.enterFrame();
+      await page.waitFor(() => innerHeight === 300, null, { what: "the frame 300 high" });
+      assertStageCentred(await stagePlace(page), PORTAL_FRAME.width, "907 x 300");
+    },
+    PORTAL_VIEWPORT,
+  );
 });

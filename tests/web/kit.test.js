@@ -234,6 +234,12 @@ describe("keys as the game sees them, and whether the page keeps them from their
       prevented: [true, true, true],
     },
     {
+      name: "M is no button of the game's, and does nothing else",
+      steps: [key("keydown", "m"), "frame", key("keyup", "m"), "frame"],
+      frames: [0, 0],
+      prevented: [true, true],
+    },
+    {
       name: "a key that does not play keeps its default",
       steps: [key("keydown", "x"), "frame", key("keyup", "x")],
       frames: [0],

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { cannot, openPage, serveAndLaunch, waitForGameState, withGame } from "./lib/browser.js";
 import {
+  assertStageCentred,
   canvasPoint,
   chargeFor,
   fingers,
@@ -17,6 +18,7 @@ import {
   waitForRedness,
   waitForScene,
   waitForSound,
+  stagePlace,
   waitForVoicesDecoded,
 } from "./lib/game.js";
 
@@ -33,6 +35,10 @@ const strictAudio = (options) => ({ ...options, tools: { strictAudio: true } });
 const skipUnless = (input) => input === "fingers" && cannot("touch");
 
 // --- Where on the page: points outside the canvas, in CSS pixels.
+
+// The black above the canvas, half way up to the page's top.
+const abovePoint = (page, dx = 0) =>
+  page.evaluate((dx) => ({ x: innerWidth / 2 + dx, y: document.getElementById("screen").getBoundingClientRect().top / 2 }), dx);
 
 // The black below everything the page shows, half way down what is left.
 const blackPoint = (page, dx = 0) =>
@@ -76,6 +82,7 @@ async function playThrough(page, buttons) {
 describe("a press anywhere on the page counts, as anywhere in a desktop window", () => {
   const cases = [
     { name: "the mouse on the black below the canvas", options: desktop, where: blackPoint, input: "mouse" },
+    { name: "the mouse on the black above the canvas", options: desktop, where: abovePoint, input: "mouse" },
     { name: "the mouse on the hint line", options: desktop, where: hintPoint, input: "mouse" },
     { name: "fingers on the black below the canvas", options: upright, where: blackPoint, input: "fingers" },
     { name: "fingers on the hint line", options: upright, where: hintPoint, input: "fingers" },
@@ -349,7 +356,7 @@ describe("the first voice plays on a running context, under WebKit's rule for so
 // --- The hint line.
 
 const wordings = {
-  mouse: { says: [/hold the left button/i, /let go/i, /right button/i], never: /finger/i },
+  mouse: { says: [/hold the left button/i, /let go/i, /right button/i, /M mutes/], never: /finger/i },
   touch: { says: [/hold a finger/i, /let go/i, /two fingers/i], never: /button/i },
 };
 
@@ -370,7 +377,6 @@ async function hintLayout(page) {
       belowCanvas: hint.top >= canvas.bottom,
       onScreen: hint.height > 0 && hint.bottom <= innerHeight && hint.right <= innerWidth,
       shownByItself: middle?.id === "hint",
-      canvas: { x: canvas.x, y: canvas.y, width: canvas.width, height: canvas.height },
       width: innerWidth,
       fits: document.documentElement.scrollHeight <= innerHeight && document.documentElement.scrollWidth <= innerWidth,
     };
@@ -389,9 +395,9 @@ describe("a line below the canvas says how to play with what the player has", ()
     test(name, { skip: options.touch && cannot("touch") }, async () => {
       await withGame(shared.browser, shared.server.url, options, async (page) => {
         await waitForScene(page, "title");
-        const { text, canvas, width, ...layout } = await hintLayout(page);
+        const { text, width, ...layout } = await hintLayout(page);
         assertWording(text, kind);
-        assert.deepEqual(canvas, { x: 10, y: 0, width: width - 20, height: 100 }, "the canvas is as it was");
+        assertStageCentred(await stagePlace(page), width, name);
         assert.deepEqual(layout, { belowCanvas: true, onScreen: true, shownByItself: true, fits: true });
       });
     });

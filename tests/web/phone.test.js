@@ -1,10 +1,20 @@
 // The game on a phone-sized touch screen, upright and on its side: the
-// canvas fits the screen with nothing to scroll, and a finger plays.
+// canvas fits the screen with nothing to scroll, in the middle of its
+// height, and stays there when the phone is turned; a finger plays.
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { cannot, serveAndLaunch, withGame } from "./lib/browser.js";
-import { canvasBox, chargeFor, fingers, played, waitForScene, waitForSound, waitForVoicesDecoded } from "./lib/game.js";
+import {
+  assertStageCentred,
+  chargeFor,
+  fingers,
+  played,
+  stagePlace,
+  waitForScene,
+  waitForSound,
+  waitForVoicesDecoded,
+} from "./lib/game.js";
 
 const shared = serveAndLaunch();
 
@@ -28,12 +38,26 @@ for (const { name, viewport } of phones) {
           backingWidth: document.getElementById("screen").width,
         }));
         assert.equal(screen.innerWidth, viewport.width, "the page is laid out at the phone's width");
-        const box = await canvasBox(page);
-        assert.deepEqual(box, { x: 10, y: 0, width: viewport.width - 20, height: 100 });
+        assertStageCentred(await stagePlace(page), viewport.width, "the phone as the game started");
         assert.equal(screen.backingWidth, (viewport.width - 20) * 3);
         assert.ok(screen.scrollWidth <= screen.innerWidth, "nothing to scroll sideways");
         assert.ok(screen.scrollHeight <= screen.innerHeight, "nothing to scroll down");
         assert.equal(screen.touchAction, "none");
+      });
+    });
+
+    // The stage keeps its size, set by the page's width at the start, and
+    // its place in the middle of the page's height.
+    test("turned the other way, the stage is in the middle of the page's height again", async () => {
+      await withGame(shared.browser, shared.server.url, options, async (page) => {
+        await waitForScene(page, "title");
+        const turned = { width: viewport.height, height: viewport.width };
+        await page.resize(turned);
+        await page.waitFor((wanted) => innerHeight === wanted, turned.height, { what: "the page turned" });
+        assertStageCentred(await stagePlace(page), viewport.width, `turned to ${turned.width} x ${turned.height}`);
+        await page.resize(viewport);
+        await page.waitFor((wanted) => innerHeight === wanted, viewport.height, { what: "the page turned back" });
+        assertStageCentred(await stagePlace(page), viewport.width, "turned back");
       });
     });
 

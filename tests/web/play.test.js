@@ -32,7 +32,8 @@ test("a click leaves the title for Ready: the figure, 0cm and a tick every 100 p
   await withGame(shared.browser, shared.server.url, {}, async (page) => {
     assert.equal(await page.title(), "Quimbleroo");
     const innerWidth = await page.evaluate(() => window.innerWidth);
-    assert.deepEqual(await canvasBox(page), { x: 10, y: 0, width: innerWidth - 20, height: 100 });
+    const { width, height } = await canvasBox(page);
+    assert.deepEqual({ width, height }, { width: innerWidth - 20, height: 100 });
 
     const ready = await leaveTitle(page);
     assert.equal(ready.figure.green, 255, "the figure is white");

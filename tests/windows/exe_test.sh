@@ -2,7 +2,8 @@
 # What only the Windows exe has, under wine, with the end-to-end tests'
 # library (run through tests/windows/run_exe.sh as GAME):
 #   exe_test.sh title_speed | icon | retry_in_the_air | keys | click_back | sound |
-#               overlap | no_voices | bad_voices | no_sound_device | cannot_start |
+#               sound_without_the_class_scheduler | voices_carried | voices_beside_the_exe | overlap |
+#               bad_voices | bad_voices_beside_the_exe | no_sound_device | no_xinput | cannot_start |
 #               resources | display_at_200_percent
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -141,24 +142,71 @@ click_back() {
   expect_exit_status 0 "closing the window"
 }
 
-# What the exe plays is the voice itself: the recorded stream holds the
-# charge voice as sox decodes the file, sample for sample within what MP3
-# decoders round apart, from its first sample to its last, with nothing of
-# the encoder's gap before or after it.
-sound() {
+# The recorded stream holds the charge voice as sox decodes VOICE, sample for
+# sample within what MP3 decoders round apart, from its first sample to its
+# last, with nothing of the encoder's gap before or after it, once a press in
+# Ready has played it and SECONDS have passed.
+charge_voice_recorded() {
+  local voice=$1 seconds=$2
   start_game
   click 1
   eventually 3 ruler_lit || fail "no Ready scene after the click"
   xdotool mousedown 1
   eventually 2 heard || fail "the charge voice was not heard"
-  sleep 1 # the voice is 0.52 s long
+  sleep "$seconds"
   [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
-  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$VOICE_DIR/heya.mp3" ||
-    fail "the recorded sound is not the charge voice"
-  ok "the recorded charge voice is the file's sound"
+  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$voice" ||
+    fail "the recorded sound is not $voice"
   xdotool mouseup 1
+}
+
+# What the exe plays is the voice itself: the working folder's voice\.
+sound() {
+  charge_voice_recorded "$VOICE_DIR/heya.mp3" 1 # the voice is 0.55 s long
+  ok "the recorded charge voice is the file's sound"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
+}
+
+# The exe copied into a folder of its own, EXE_FOLDER, and started from the
+# working folder of the tests, which holds a voice\ only with VOICE_DIR.
+exe_in_a_folder_of_its_own() {
+  exe_folder=$e2e_tmp/exe-folder
+  mkdir -p "$exe_folder"
+  cp "$WINDOWS_EXE" "$exe_folder/"
+  export WINDOWS_EXE=$exe_folder/${WINDOWS_EXE##*/}
+}
+
+# With no voice\ anywhere (the exe alone, as Explorer runs it from inside
+# its zip), the exe plays the voices it carries.
+voices_carried() {
+  local voices=$VOICE_DIR
+  unset VOICE_DIR
+  exe_in_a_folder_of_its_own
+  charge_voice_recorded "$voices/heya.mp3" 1
+  ok "the exe alone plays the charge voice it carries"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# Started from another folder (a shortcut's "Start in"), the exe plays the
+# voices beside it, as the zip unpacks them. (That it reads them before those
+# it carries: bad_voices_beside_the_exe.)
+voices_beside_the_exe() {
+  exe_in_a_folder_of_its_own
+  cp -r "$VOICE_DIR" "$exe_folder/voice"
+  unset VOICE_DIR # the working folder has none
+  charge_voice_recorded "$exe_folder/voice/heya.mp3" 1
+  ok "started from another folder, the exe plays the voice beside it"
+  xdotool key --window "$window" Escape
+  expect_exit_status 0 "Escape"
+}
+
+# The mixer asks Windows' multimedia class scheduler (avrt.dll) to run it
+# first; where there is none, it plays as ever.
+sound_without_the_class_scheduler() {
+  export WINE_DLL_OVERRIDES="avrt="
+  sound
 }
 
 # Three quick taps in Ready: each plays the charge voice and, as too short a
@@ -207,24 +255,48 @@ silent_jump() {
   expect_exit_status 0 "Escape"
 }
 
-no_voices() {
-  VOICE_DIR=$e2e_tmp/no-voices
-  mkdir -p "$VOICE_DIR"
+# Voices that are no MP3 (a text, an empty file) in FOLDER, the working
+# folder's voice\ or the one beside the exe.
+broken_voices_in() {
+  mkdir -p "$1"
+  echo "not a sound" >"$1/heya.mp3"
+  : >"$1/hoouuuuuuuu.mp3"
+}
+
+# Broken voices in the working folder are the ones read, and stay silent:
+# neither the good voices beside the exe nor those it carries stand in.
+bad_voices() {
+  exe_in_a_folder_of_its_own
+  cp -r "$VOICE_DIR" "$exe_folder/voice"
+  VOICE_DIR=$e2e_tmp/bad-voices
+  broken_voices_in "$VOICE_DIR"
   silent_jump
 }
 
-# Voices that are no MP3: a text, an empty file.
-bad_voices() {
-  VOICE_DIR=$e2e_tmp/bad-voices
-  mkdir -p "$VOICE_DIR"
-  echo "not a sound" >"$VOICE_DIR/heya.mp3"
-  : >"$VOICE_DIR/hoouuuuuuuu.mp3"
+# With no voice\ in the working folder, broken voices beside the exe are the
+# ones read: the exe's own copies do not stand in.
+bad_voices_beside_the_exe() {
+  unset VOICE_DIR
+  exe_in_a_folder_of_its_own
+  broken_voices_in "$exe_folder/voice"
   silent_jump
 }
 
 no_sound_device() {
   export NO_SOUND_SERVER=1
   silent_jump
+}
+
+# Where neither XInput DLL loads (Windows without them), the exe starts and
+# plays without a pad.
+no_xinput() {
+  export NO_XINPUT=1
+  start_game
+  click 1
+  eventually 3 ruler_lit || fail "no Ready scene after the click"
+  jump_lands "mousedown 1" "mouseup 1"
+  ok "with neither XInput DLL loadable, a jump lands at x=$landed"
+  escape_ends_cleanly
 }
 
 # With no display the window cannot open: status -1 (255 to the shell), and
@@ -240,24 +312,37 @@ cannot_start() {
 
 # What the exe carries besides its code. Wine stretches no program, aware of
 # the display's scale or not, so only this sees the manifest's declaration.
+# The version strings are the project's version, the copyright line the
+# licence's.
 resources() {
-  /usr/bin/python3 - "$WINDOWS_EXE" <<'PY' || fail "the exe lacks a resource"
+  /usr/bin/python3 - "$WINDOWS_EXE" "$QUIMBLEROO_VERSION" "$(grep -m1 '^Copyright ' "$SOURCE_DIR/LICENSE")" \
+    "$VOICE_DIR/heya.mp3" "$VOICE_DIR/hoouuuuuuuu.mp3" <<'PY' || fail "the exe lacks a resource"
+import re
 import sys
 
 exe = open(sys.argv[1], "rb").read()
+version, copyright_line = sys.argv[2], sys.argv[3]
 utf16 = lambda text: text.encode("utf-16-le")
+# A version resource's string: its key, padding, its value, a terminating 0.
+def version_string(key, value):
+    return re.search(re.escape(utf16(key)) + b"(?:\0\0)+" + re.escape(utf16(value)) + b"\0\0", exe)
 wanted = {
-    "a manifest declaring per-monitor DPI awareness": b"<dpiAwareness",
-    "... as PerMonitorV2": b">PerMonitorV2<",
-    "a version resource": utf16("VS_VERSION_INFO"),
-    "its file description": utf16("A one-screen distance-jump toy"),
+    "a manifest declaring per-monitor DPI awareness": b"<dpiAwareness" in exe,
+    "... as PerMonitorV2": b">PerMonitorV2<" in exe,
+    "a version resource": utf16("VS_VERSION_INFO") in exe,
+    "its file description": utf16("A one-screen distance-jump toy") in exe,
+    f"the file version {version}": version_string("FileVersion", version),
+    f"the product version {version}": version_string("ProductVersion", version),
+    f"the copyright line '{copyright_line}'": version_string("LegalCopyright", copyright_line),
     # A font's name table holds its Windows names in UTF-16 big-endian.
-    "the game's font, under its own name": "Quimbleroo Cedar".encode("utf-16-be"),
+    "the game's font, under its own name": "Quimbleroo Cedar".encode("utf-16-be") in exe,
 }
-missing = [what for what, data in wanted.items() if data not in exe]
+for voice in sys.argv[4:]:
+    wanted[f"the voice {voice}"] = open(voice, "rb").read() in exe
+missing = [what for what, found in wanted.items() if not found]
 sys.exit("missing: " + "; ".join(missing) if missing else 0)
 PY
-  ok "the exe carries its manifest, version and font"
+  ok "the exe carries its manifest, version $QUIMBLEROO_VERSION, copyright line, font and voices"
 }
 
 # On a display at 200 % the window keeps the game's layout at twice the size,
@@ -285,7 +370,11 @@ display_at_200_percent() {
 }
 
 case ${1:-} in
-  title_speed | icon | retry_in_the_air | keys | click_back | sound | overlap | no_voices | bad_voices | no_sound_device) start_xvfb 1366x768 && "$1" ;;
+  title_speed | icon | retry_in_the_air | keys | click_back | sound | sound_without_the_class_scheduler | \
+    voices_carried | voices_beside_the_exe | overlap | bad_voices | bad_voices_beside_the_exe | no_sound_device | \
+    no_xinput)
+    start_xvfb 1366x768 && "$1"
+    ;;
   display_at_200_percent) start_xvfb 2732x768 && "$1" ;;
   cannot_start | resources) "$1" ;;
   *) fail "unknown case '$*'" ;;

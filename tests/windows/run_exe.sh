@@ -9,8 +9,15 @@
 # prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
 # Arguments, if any, are another exe and its own arguments, run in the exe's
 # place (a test program built with it, such as decode_voice.exe).
-# Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %) and
-# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device).
+# Optional: WINE_LOG_PIXELS (a display scale: 96 is 100 %, 192 200 %),
+# NO_SOUND_SERVER=1 (no PulseAudio: the exe finds no audio device),
+# WINE_DLL_OVERRIDES (more of wine's DLL overrides, "avrt=" to have none), and
+# for the gamepads: XINPUT_STAND_IN, the stand-in XInput DLL
+# (tests/windows/xinput/) to load beside a copy of the exe in place of wine's
+# own, as XINPUT_STAND_IN_AS says (xinput1_4, the default, or xinput9_1_0,
+# which the exe loads only where xinput1_4 will not: that one is then kept
+# from loading), with QUIMBLEROO_TEST_PADS the file of the pads it reports;
+# NO_XINPUT=1 keeps both DLLs from loading.
 # X_PROBE (tests/e2e/x_probe) keeps the windows' WM_STATE, as a window
 # manager would.
 set -euo pipefail
@@ -20,7 +27,7 @@ wine_pid=
 record_pid=
 pulse_pid=
 wm_state_pid=
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${WINE_DLL_OVERRIDES:+;$WINE_DLL_OVERRIDES}"
 
 stop() {
   local pid
@@ -31,6 +38,18 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 143' TERM INT
+
+exe=$WINDOWS_EXE
+if [[ -n ${XINPUT_STAND_IN:-} ]]; then
+  stand_in_as=${XINPUT_STAND_IN_AS:-xinput1_4}
+  mkdir "$run/exe"
+  cp "$exe" "$run/exe/"
+  cp "$XINPUT_STAND_IN" "$run/exe/$stand_in_as.dll"
+  exe=$run/exe/${exe##*/}
+  WINEDLLOVERRIDES+=";$stand_in_as=n"
+  [[ $stand_in_as == xinput1_4 ]] || WINEDLLOVERRIDES+=";xinput1_4=d"
+fi
+if [[ ${NO_XINPUT:-} == 1 ]]; then WINEDLLOVERRIDES+=";xinput1_4,xinput9_1_0=d"; fi
 
 # A prefix of its own: hard links to the warm one, but the registry, which
 # wine rewrites, copied.
@@ -83,7 +102,7 @@ fi
 wineboot </dev/null >/dev/null 2>&1
 
 status=0
-wine "${@:-$WINDOWS_EXE}" </dev/null &
+wine "${@:-$exe}" </dev/null &
 wine_pid=$!
 wait "$wine_pid" || status=$?
 wine_pid=

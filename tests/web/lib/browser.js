@@ -18,9 +18,13 @@ const engine = await import(`./engines/${engineName}.js`);
 // Why this engine's automation cannot do `feature` (touch, touchGestures:
 // the browser scrolling and zooming for fingers, fastDisplay, lighthouse, frameFocus:
 // leaving a frame's focus alone while looking into it, pressLeavingFrame: a
-// mouse press in a frame let go outside it), or false where it can: for a
-// test's { skip }.
+// mouse press in a frame let go outside it, gamepad), or false where it can:
+// for a test's { skip }.
 export const cannot = (feature) => (engine.limits[feature] ? `${engineName}: ${engine.limits[feature]}` : false);
+
+// What plays the gamepads a page opened with { gamepad: true } has (the
+// engine's own, or a stand-in), for the names of the tests that press them.
+export const padSource = engine.padSource;
 
 // Lighthouse's report on a page, where the engine has it (see cannot("lighthouse")).
 export const runLighthouse = (url, options) => engine.runLighthouse(url, options);
@@ -36,7 +40,8 @@ const FIRST_FRAME_WITHIN_S = 15;
 // A page of its own (its own cache, storage and service worker), at `url`.
 // Options: viewport { width, height } in CSS pixels, scale (device pixels to
 // the CSS pixel), touch (a touch screen), mobile (laid out as a phone's
-// browser does), tools (handed to the page's instrumentation, page-tools.js).
+// browser does), gamepad (pads to plug in: page.plugInPad()), tools (handed
+// to the page's instrumentation, page-tools.js).
 export async function openPage(browser, url, { viewport = DEFAULT_VIEWPORT, ...options } = {}) {
   const page = await browser.newPage({ viewport, ...options });
   try {

@@ -63,6 +63,16 @@ export async function waitForAnimationFrames(page, count) {
   });
 }
 
+// Waits for `count` more frames of the game: each begins after a pump, which
+// reads what the player holds (a gamepad, read once a frame, among it).
+export async function waitForGameFrames(page, count) {
+  const start = await page.evaluate(() => window.__quimblerooTest.framesDrawn);
+  await page.waitFor((end) => window.__quimblerooTest.framesDrawn >= end, start + count, {
+    timeout: WAIT_MS,
+    what: `${count} frames of the game`,
+  });
+}
+
 // Waits until the page's one audio context runs: its sound has started.
 export function waitForSound(page) {
   return page.waitFor(
@@ -83,6 +93,30 @@ export function waitForVoicesDecoded(page, count) {
 }
 
 export const canvasBox = (page) => page.box("#screen");
+
+// Where the stage (the canvas) and the hint line are, in CSS pixels of the
+// page's viewport, and the viewport's size.
+export const stagePlace = (page) =>
+  page.evaluate(() => {
+    const box = (id) => {
+      const { x, y, width, height } = document.getElementById(id).getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    return { canvas: box("screen"), hint: box("hint"), width: innerWidth, height: innerHeight };
+  });
+
+// The stage is the game's size (the page's width less 20, 100 high), in
+// the middle of the page's height, and the hint line just under it, on the
+// page; `width` is the page's width when the game started, which set the
+// stage's.
+export function assertStageCentred({ canvas, hint, height }, width, what) {
+  const where = `${what}: ${JSON.stringify({ canvas, hint, height })}`;
+  assert.deepEqual({ x: canvas.x, width: canvas.width, height: canvas.height }, { x: 10, width: width - 20, height: 100 }, where);
+  assert.ok(Math.abs(canvas.y - (height - 100) / 2) <= 0.5, `the stage is not in the middle of the page's height; ${where}`);
+  const gap = hint.y - (canvas.y + canvas.height);
+  assert.ok(gap >= 0 && gap <= 12, `the hint line is not just under the stage; ${where}`);
+  assert.ok(hint.height > 0 && hint.y + hint.height <= height, `the hint line is not on the page; ${where}`);
+}
 
 // A point inside the canvas, away from its edges.
 export async function canvasPoint(page, dx = 200, dy = 50) {

@@ -6,8 +6,9 @@
 // back the canvas and sums up what it shows, and can take the 2D canvas or Web
 // Audio away, keep the game from drawing, make the display deliver
 // animation frames as fast as it can, hold sound to the strictest rule a
-// browser has for starting it, or have the service worker refused as a
-// host's storage rules refuse it. None of this is part of the site.
+// browser has for starting it, have the service worker refused as a host's
+// storage rules refuse it, or stand in for the browser's gamepads. None of
+// this is part of the site.
 //
 // Coordinates are the game's (CSS pixels); the canvas is read in device pixels.
 export function pageTools({
@@ -19,6 +20,7 @@ export function pageTools({
   strictAudio = false,
   inFrame = false,
   refuseServiceWorker = null,
+  padStandIn = false,
 } = {}) {
   // Only in the page itself, unless asked for in a frame (tests of the site in a portal's frame).
   if ((window !== window.top && !inFrame) || window.__quimblerooTest) return;
@@ -144,6 +146,29 @@ export function pageTools({
       if (refuseServiceWorker === "throws") throw refusal();
       return Promise.reject(refusal());
     };
+  }
+
+  // Gamepads made up by the page itself, for an engine that has no way to
+  // plug one in (Chromium): navigator.getGamepads gives them, each as a
+  // browser gives a standard-mapping pad, a snapshot of its state at the call.
+  if (padStandIn) {
+    const pads = [null, null, null, null];
+    const snapshot = (pad) => pad && { ...pad, buttons: pad.buttons.map((button) => ({ ...button })) };
+    Navigator.prototype.getGamepads = function () {
+      return pads.map(snapshot);
+    };
+    const unpressed = () => ({ pressed: false, touched: false, value: 0 });
+    tools.plugInPad = () => {
+      const index = pads.indexOf(null);
+      const buttons = Array.from({ length: 17 }, unpressed);
+      pads[index] = { id: "A stand-in pad", index, connected: true, mapping: "standard", timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      return index;
+    };
+    tools.setPadButton = (index, number, pressed) => {
+      pads[index].buttons[number] = { pressed, touched: pressed, value: pressed ? 1 : 0 };
+      pads[index].timestamp = performance.now();
+    };
+    tools.pullOutPad = (index) => (pads[index] = null);
   }
 
   if (noCanvas2d) {

@@ -4,6 +4,15 @@ import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
 import { execFile } from "node:child_process";
 import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+
+// The browsers and the sound server make Unix sockets in folders under the
+// temporary folder (Chromium's SingletonSocket in its profile, PulseAudio's
+// in services.js), and a socket's path has at most 107 bytes: under a long
+// TMPDIR they could not start. Then these tests, and every program they
+// start, use /tmp.
+const LONGEST_TMPDIR = 48; // leaves room for a folder of its own and a socket's name
+if (tmpdir().length > LONGEST_TMPDIR) process.env.TMPDIR = "/tmp";
 
 const isExecutable = (path) => {
   try {

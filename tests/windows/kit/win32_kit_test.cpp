@@ -1,16 +1,23 @@
 // The Windows kit on its own, under wine: window messages posted to its
-// window as Windows would send them, each run against what the game then
-// reads, and what every kit decides alike (the window mode, a text's edge and
-// width). Prints a line a check, "ok - ..." or "not ok - ...", and ends with
+// window as Windows would send them, and gamepads as the stand-in XInput DLL
+// reports them (tests/windows/xinput/, which reads the pads this program
+// writes into the file QUIMBLEROO_TEST_PADS names), each run against what
+// the game then reads; and what every kit decides alike (the window mode, a
+// text's edge and width). Prints a line a check, "ok - ..." or "not ok - ...", and ends with
 // status 1 if any failed. (MinGW has no test framework of Debian's; the
 // checks are few and plain.)
 #include <cstdio>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_input.h"
 #include "platform/win32/win32_kit_state.h"
+#include "tests/e2e/test_pads.h"
+// After windows.h, which it needs.
+#include <dbt.h>
 
 namespace {
 
@@ -22,14 +29,17 @@ void Check(bool passed, const std::string& what) {
   if (!passed) ++failures;
 }
 
-// A message as the window gets it, or the end of a pump and what the game
-// then reads: its buttons, and kEscape for Escape down.
+// A message as the window gets it, the pads as XInput is to report them
+// from now on, or the end of a pump and what the game then reads: its
+// buttons, kEscape for Escape down and kMuted while the kit is muted.
 constexpr int kEscape = 1 << 8;
+constexpr int kMuted = 1 << 9;
 struct Step {
-  UINT message = 0;  // 0: a pump
+  UINT message = 0;  // 0: a pump, or the pads
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   int read = 0;
+  const char* pads = nullptr;  // the pads (tests/e2e/test_pads.h), or nullptr
 };
 
 constexpr LPARAM kAutoRepeat = LPARAM{1} << 30;
@@ -43,6 +53,13 @@ Step Pump(int read) {
 }
 Step Activate(bool active) {
   return Message(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE);
+}
+Step Pads(const char* pads) {
+  return {0, 0, 0, 0, pads};
+}
+// As Windows tells every window when a device comes or goes.
+Step DevicesChanged() {
+  return Message(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED);
 }
 
 // Ctrl, Alt or neither held, as GetKeyState tells the window procedure.
@@ -100,7 +117,37 @@ const std::vector<Sequence> kSequences = {
     {"a press while away is no press",
      {Activate(false), Message(WM_LBUTTONDOWN), Message(WM_KEYDOWN, VK_SPACE), Activate(true),
       Pump(0), Message(WM_LBUTTONUP), Message(WM_KEYUP, VK_SPACE), Pump(0)}},
+    {"each press of M mutes or unmutes, and M is no button; its auto-repeat turns nothing",
+     {Message(WM_KEYDOWN, 'M'), Pump(kMuted), Message(WM_KEYDOWN, 'M', kAutoRepeat), Pump(kMuted),
+      Message(WM_KEYUP, 'M'), Pump(kMuted), Message(WM_KEYDOWN, 'M'), Message(WM_KEYUP, 'M'),
+      Pump(0)}},
+    // The gamepads, each sequence from none to none.
+    {"a pad plugged in plays once Windows says devices changed: South held from press to release",
+     {Pads("none"), DevicesChanged(), Pump(0), Pads("south"), Pump(kMouseLeft), Pump(kMouseLeft),
+      Pads("none"), Pump(0), Pads(""), Pump(0)}},
+    {"East is the right button, and the other buttons play nothing",
+     {Pads("east"), DevicesChanged(), Pump(kMouseRight), Pads("north"), Pump(0), Pads(""),
+      Pump(0)}},
+    {"two pads hold a button together",
+     {Pads("south\nnone"), DevicesChanged(), Pump(kMouseLeft), Pads("south\nsouth"),
+      Pump(kMouseLeft), Pads("none\nsouth"), Pump(kMouseLeft), Pads("none\neast"),
+      Pump(kMouseRight), Pads(""), Pump(0)}},
+    {"a pad pulled out lets go of what it held",
+     {Pads("south"), DevicesChanged(), Pump(kMouseLeft), Pads(""), Pump(0)}},
+    {"a pad button held through a time away and still down is held",
+     {Pads("south"), DevicesChanged(), Pump(kMouseLeft), Activate(false), Activate(true),
+      Pump(kMouseLeft), Pads(""), Pump(0)}},
+    {"a pad button let go while away is up on the first frame back",
+     {Pads("south"), DevicesChanged(), Pump(kMouseLeft), Activate(false), Pads("none"),
+      Activate(true), Pump(0), Pads(""), Pump(0)}},
+    {"a pad button pressed while away counts only once let go and pressed again",
+     {Pads("none"), DevicesChanged(), Pump(0), Activate(false), Pads("south"), Activate(true),
+      Pump(0), Pump(0), Pads("none"), Pump(0), Pads("south"), Pump(kMouseLeft), Pads(""), Pump(0)}},
 };
+
+void WritePads(const char* pads) {
+  std::ofstream(TestPadsFile(), std::ios::binary | std::ios::trunc) << pads << "\n";
+}
 
 void Play(HWND window, const Sequence& sequence) {
   if (sequence.modifier != 0) HoldModifier(sequence.modifier, true);
@@ -111,8 +158,13 @@ void Play(HWND window, const Sequence& sequence) {
       PostMessageW(window, step.message, step.wParam, step.lParam);
       continue;
     }
+    if (step.pads != nullptr) {
+      WritePads(step.pads);
+      continue;
+    }
     ProcessMessage();
-    const int read = GetMouseInput() | (CheckHitKey(kKeyEscape) != 0 ? kEscape : 0);
+    const int read = GetMouseInput() | (CheckHitKey(kKeyEscape) != 0 ? kEscape : 0) |
+                     (IsMuted(Kit().input.fold) ? kMuted : 0);
     seen.append(" ").append(std::to_string(read));
     passed = passed && read == step.read;
   }
@@ -130,6 +182,22 @@ int CountOf(KitColor color, int x, int y, int width, int height) {
     }
   }
   return count;
+}
+
+// Without word from Windows, a pad plugged in is found within a second.
+void PadFoundUnasked() {
+  WritePads("");
+  ProcessMessage();
+  WritePads("south");
+  int pumps = 0;
+  do {
+    ProcessMessage();
+    ++pumps;
+  } while (GetMouseInput() != kMouseLeft && pumps <= 61);
+  Check(pumps <= 61,
+        "a pad plugged in unannounced plays within 61 pumps (" + std::to_string(pumps) + ")");
+  WritePads("");
+  ProcessMessage();
 }
 
 void TextChecks() {
@@ -164,7 +232,9 @@ int main() {
   Check((style & WS_CAPTION) == WS_CAPTION, "the game runs in a window with a caption");
   ProcessMessage();  // what the window got as it opened
   ProcessMessage();
+  Check(Kit().input.pads.library != nullptr, "XInput loads (the stand-in beside this program)");
   for (const Sequence& sequence : kSequences) Play(window, sequence);
+  PadFoundUnasked();
   TextChecks();
   DxLib_End();
   return failures == 0 ? 0 : 1;

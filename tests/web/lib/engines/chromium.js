@@ -7,7 +7,8 @@ import desktopConfig from "lighthouse/core/config/desktop-config.js";
 import { chromium } from "playwright-core";
 import { pageTools } from "../page-tools.js";
 import { findProgram } from "../programs.js";
-import { TabPage } from "./page.js";
+import { PAD_BUTTONS, TabPage } from "./page.js";
+import { startSoundServer } from "./services.js";
 
 // The machine's network is closed: nothing that phones home.
 const quietArgs = [
@@ -19,6 +20,10 @@ const quietArgs = [
 ];
 // Animation frames as fast as the machine makes them, not at the display's 60.
 const fastDisplayArgs = ["--disable-frame-rate-limit", "--disable-gpu-vsync"];
+
+// Chromium has no gamepad of its own to plug in: the page tools stand in
+// for navigator.getGamepads.
+export const padSource = "a page-script stand-in for navigator.getGamepads";
 
 export const limits = {
   pressLeavingFrame:
@@ -143,6 +148,22 @@ class ChromiumPage extends TabPage {
   cameBack() {
     return this.mouse.cameBack();
   }
+
+  resize(viewport) {
+    return this.page.setViewportSize(viewport);
+  }
+
+  // Through the page tools' stand-in (a page opened with gamepad: true).
+  async plugInPad() {
+    const index = await this.evaluate(() => window.__quimblerooTest.plugInPad());
+    const set = (button, pressed) =>
+      this.evaluate((step) => window.__quimblerooTest.setPadButton(...step), [index, PAD_BUTTONS[button], pressed]);
+    return {
+      press: (button) => set(button, true),
+      letGo: (button) => set(button, false),
+      pullOut: () => this.evaluate((at) => window.__quimblerooTest.pullOutPad(at), index),
+    };
+  }
 }
 
 const chromiumPath = () =>
@@ -170,17 +191,28 @@ export async function runLighthouse(url, { formFactor, categories }) {
   }
 }
 
+// Its sound goes to a sound server of its own, where a test can record it
+// (Playwright would have a headless Chromium mute it).
 export async function launch({ fastDisplay = false } = {}) {
   const executablePath = chromiumPath();
-  const browser = await chromium.launch({
-    executablePath,
-    args: [...quietArgs, ...(fastDisplay ? fastDisplayArgs : [])],
-  });
+  const sound = await startSoundServer();
+  const browser = await chromium
+    .launch({
+      executablePath,
+      args: [...quietArgs, ...(fastDisplay ? fastDisplayArgs : [])],
+      ignoreDefaultArgs: ["--mute-audio"],
+      env: { ...process.env, PULSE_SERVER: sound.server },
+    })
+    .catch(async (error) => {
+      await sound.stop();
+      throw error;
+    });
   return {
     version: () => `Chromium ${browser.version()}`,
-    async newPage({ viewport, scale = 1, touch = false, mobile = false, tools = {} }) {
+    recordSound: () => sound.record(),
+    async newPage({ viewport, scale = 1, touch = false, mobile = false, gamepad = false, tools = {} }) {
       const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
-      await context.addInitScript(pageTools, tools);
+      await context.addInitScript(pageTools, { ...tools, padStandIn: gamepad });
       const page = await context.newPage();
       // Playwright tells every page it has the focus; these get it as a
       // browser window does, and can lose it to another.
@@ -189,6 +221,9 @@ export async function launch({ fastDisplay = false } = {}) {
       await page.bringToFront();
       return new ChromiumPage(context, page, session);
     },
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      await sound.stop();
+    },
   };
 }

@@ -4,8 +4,10 @@
 import puppeteer from "puppeteer-core";
 import { pageTools } from "../page-tools.js";
 import { findProgram } from "../programs.js";
-import { TabPage } from "./page.js";
+import { PAD_BUTTONS, TabPage } from "./page.js";
 import { startSoundServer } from "./services.js";
+
+export const padSource = "Firefox's gamepad test service";
 
 export const limits = {
   lighthouse: "Lighthouse audits a page in Chromium alone",
@@ -33,6 +35,17 @@ const touchScreenPrefs = {
   "ui.allPointerCapabilities": COARSE,
   "dom.maxtouchpoints.testing.value": 5,
 };
+
+// Firefox's gamepad test service (navigator.requestGamepadServiceTest),
+// which plugs in pads the page reads as real ones. It is there only with its
+// preference and the automation's, and with connections off the machine
+// refused, so a page opened with a gamepad opens in a Firefox of its own,
+// started so.
+const gamepadPrefs = {
+  "dom.gamepad.test.enabled": true,
+  "security.turn_off_all_security_so_that_viruses_can_take_over_this_computer": true,
+};
+const gamepadEnv = { MOZ_DISABLE_NONLOCAL_CONNECTIONS: "1" };
 
 // WebDriver BiDi input actions of a touch screen's fingers.
 const DOWN = { type: "pointerDown", button: 0 };
@@ -101,6 +114,29 @@ class FirefoxPage extends TabPage {
     return this.performActions(sources);
   }
 
+  resize({ width, height }) {
+    return this.page.setViewport({ ...this.page.viewport(), width, height });
+  }
+
+  // Through the gamepad test service (a page opened with gamepad: true): a
+  // standard-mapping pad with as many buttons and axes as that mapping has.
+  async plugInPad() {
+    const index = await this.evaluate(() => {
+      const service = (window.__quimblerooPads ??= navigator.requestGamepadServiceTest());
+      return service.addGamepad("A test pad", service.standardMapping, service.noHand, 17, 4, 0, 0, 0);
+    });
+    const set = (button, pressed) =>
+      this.evaluate(
+        ([at, number, down]) => window.__quimblerooPads.newButtonEvent(at, number, down, down),
+        [index, PAD_BUTTONS[button], pressed],
+      );
+    return {
+      press: (button) => set(button, true),
+      letGo: (button) => set(button, false),
+      pullOut: () => this.evaluate((at) => window.__quimblerooPads.removeGamepad(at), index),
+    };
+  }
+
   // Puppeteer has no public call for raw actions; its page's browsing
   // context does (puppeteer-core is pinned in package-lock.json).
   performActions(sources) {
@@ -119,24 +155,31 @@ export async function launch({ fastDisplay = false } = {}) {
     hint: "scripts/deps.sh web-test installs firefox-esr",
   });
   const sound = await startSoundServer();
-  const start = (prefs) =>
+  const start = (prefs, env = {}) =>
     puppeteer.launch({
       browser: "firefox",
       executablePath,
       headless: true,
       extraPrefsFirefox: { ...shippedPrefs, ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
-      env: { ...process.env, PULSE_SERVER: sound.server },
+      env: { ...process.env, PULSE_SERVER: sound.server, ...env },
     });
   const browser = await start({}).catch(async (error) => {
     await sound.stop();
     throw error;
   });
   let touchBrowser = null; // started when a page first wants a touch screen
+  let gamepadBrowser = null; // and one with the gamepad test service
   const version = await browser.version();
+  const ownerOf = ({ touch, gamepad }) => {
+    if (touch) return (touchBrowser ??= start(touchScreenPrefs));
+    if (gamepad) return (gamepadBrowser ??= start(gamepadPrefs, gamepadEnv));
+    return browser;
+  };
   return {
     version: () => version,
-    async newPage({ viewport, scale = 1, touch = false, mobile = false, tools = {} }) {
-      const owner = touch ? await (touchBrowser ??= start(touchScreenPrefs)) : browser;
+    recordSound: () => sound.record(),
+    async newPage({ viewport, scale = 1, touch = false, mobile = false, gamepad = false, tools = {} }) {
+      const owner = await ownerOf({ touch, gamepad });
       const context = await owner.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ ...viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: mobile });
@@ -145,7 +188,7 @@ export async function launch({ fastDisplay = false } = {}) {
     },
     async close() {
       await browser.close();
-      await (await touchBrowser?.catch(() => null))?.close();
+      for (const started of [touchBrowser, gamepadBrowser]) await (await started?.catch(() => null))?.close();
       await sound.stop();
     },
   };

@@ -21,6 +21,10 @@
 //   cameBack()                               (if need be) what follows the focus coming back
 //   enterFrame(), leaveFrame()               what follows (evaluate, and so every wait) runs in the page's
 //                                            first frame, or again in the page itself; input is the page's
+//   resize({ width, height })                the viewport, in CSS pixels, as a window resized or a phone turned
+//   plugInPad()                              (where the engine has gamepads: see padSource) a pad plugged in,
+//                                            resolving to { press(button), letGo(button), pullOut() }, its
+//                                            buttons "south", "east" or "north" of the standard mapping
 //   close()
 
 const POLL_MS = 30;
@@ -45,6 +49,9 @@ function pollerOf(test) {
 
 // What waitFor throws when its time is up.
 export class WaitTimeout extends Error {}
+
+// The standard mapping's numbers of the pad buttons the tests press.
+export const PAD_BUTTONS = { south: 0, east: 1, north: 3 };
 
 const hasFocus = () => document.hasFocus();
 const lostFocus = () => !document.hasFocus();

@@ -4,6 +4,7 @@
 // the test process exits, however it does.
 
 import { spawn } from "node:child_process";
+import { statSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
@@ -113,5 +114,31 @@ export async function startSoundServer() {
     await stop();
     throw error;
   }
-  return { server: `unix:${socket}`, stop };
+  const server = `unix:${socket}`;
+  return { server, stop, record: () => recordSink(server, dir) };
+}
+
+// What the null sink plays, recorded from its monitor into a file of raw
+// s16le stereo at 44.1 kHz (tests/voice/sound_spans.py reads it) from once
+// this resolves on; the sink plays silence while nothing plays. `bytes()`
+// says how much has been recorded so far.
+async function recordSink(server, dir) {
+  const file = join(dir, `recording-${Date.now()}.raw`);
+  const recorder = startProcess(
+    "parecord",
+    ["--raw", "--device=nowhere.monitor", "--format=s16le", "--rate=44100", "--channels=2", "--latency-msec=20", file],
+    { env: { ...process.env, PULSE_SERVER: server }, stdio: ["ignore", "ignore", "pipe"] },
+  );
+  const bytes = () => {
+    try {
+      return statSync(file).size;
+    } catch {
+      return 0;
+    }
+  };
+  const recording = (async () => {
+    while (recorder.exitCode === null && bytes() === 0) await sleep(20);
+  })();
+  await startedWithin(recording, recorder, "parecord");
+  return { file, bytes, stop: () => stopProcess(recorder) };
 }

@@ -17,7 +17,12 @@ import { findProgram, freePort, run, sleep } from "../programs.js";
 import { EnginePage } from "./page.js";
 import { START_MS, startProcess, startSoundServer, startXvfb, stopProcess } from "./services.js";
 
+export const padSource = "no pad: WebKitGTK has none to plug in";
+
 export const limits = {
+  gamepad:
+    "WebKitGTK reads gamepads through libmanette, which has no virtual pad to plug in, and WebKitWebDriver " +
+    "has no gamepad; a page-script stand-in for navigator.getGamepads is tested in Chromium",
   lighthouse: "Lighthouse audits a page in Chromium alone",
   frameFocus:
     "WebKitWebDriver gives a frame the focus when it switches to it, and a test must switch to look into " +
@@ -186,6 +191,14 @@ class WebKitPage extends EnginePage {
     return this.x("keyup", X_KEYS[key] ?? key);
   }
 
+  // The window's size, in device pixels; once the page has its new viewport.
+  async resize({ width, height }) {
+    await this.x("windowsize", this.window, String(Math.round(width * this.scale)), String(Math.round(height * this.scale)));
+    await this.waitFor((wanted) => innerWidth === wanted.width && innerHeight === wanted.height, { width, height }, {
+      what: `a viewport of ${width} x ${height}`,
+    });
+  }
+
   // A second browser window, given the X focus.
   async focusElsewhere() {
     const before = await this.x.windows();
@@ -283,6 +296,7 @@ export async function launch() {
 
   return {
     version: () => version,
+    recordSound: () => sound.record(),
     async newPage({ viewport, scale = 1, tools = {} }) {
       if (open) throw new Error("WebKitWebDriver runs one session at a time: close the page first");
       open = true;
