@@ -92,8 +92,8 @@ struct Connection {
 };
 
 void StartRecording(pa_context* context, Connection& connection) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, kChannels};
-  connection.stream = pa_stream_new(context, "sink recorder", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, kChannels};
+  connection.stream = pa_stream_new(context, "sink recorder", &format, nullptr);
   pa_stream_set_read_callback(connection.stream, OnRead, connection.recording);
   pa_stream_set_overflow_callback(connection.stream, OnOverflow, connection.recording);
   pa_stream_set_state_callback(connection.stream, OnStreamState, connection.api);
