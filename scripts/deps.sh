@@ -38,8 +38,9 @@ group_test=(
   fonts-dejavu-core                  # fonts without kana, for the game without a Japanese font
 )
 # Debian's emscripten compiles the game to WebAssembly; fonttools cuts the
-# font down to the game's characters for the page.
-group_web=(cmake ninja-build emscripten binaryen fonttools fonts-motoya-l-cedar)
+# font down to the game's characters for the page; node-acorn reads the
+# page's scripts to ship them without their comments (scripts/web.sh).
+group_web=(cmake ninja-build emscripten binaryen fonttools fonts-motoya-l-cedar node-acorn)
 group_web_test=(chromium firefox-esr webkit2gtk-driver xvfb xdotool pulseaudio) # driven from npm (package-lock.json); X and a null sound sink for them
 # The browser tests run on Node with npm: Debian's (18 on Debian 12, 20 on 13)
 # only where PATH has no node or no npm. A Node already there is left alone:

@@ -28,7 +28,11 @@ cmake --build "$out" --target quimbleroo
 
 # --- The site around it.
 mkdir -p "$site/font" "$site/voice" "$site/icons"
-cp platform/web/{index.html,boot.js,page.css,kit.js,manifest.webmanifest} "$site/"
+cp platform/web/{index.html,page.css,manifest.webmanifest} "$site/"
+# The page's own scripts without their comments (the tree keeps them).
+for script in boot.js kit.js; do
+  node scripts/js-without-comments.cjs "platform/web/$script" "$site/$script"
+done
 cp "$out"/app/quimbleroo.{js,wasm} "$site/"
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
 cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"

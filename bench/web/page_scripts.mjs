@@ -4,19 +4,22 @@
 // Init script: from the document's start, looks at the canvas #screen at
 // the end of every animation frame's main-thread work and notes the time
 // (performance.now(), ms from navigation) when it first carries anything
-// opaque ("shown") and when it first carries a light pixel ("ink": the game's
-// title text). The look comes after all of the frame's animation-frame
-// callbacks, so what it sees is what the frame paints: a ResizeObserver,
-// called after them in the same rendering update, watches a hidden element
-// whose width flips on every frame. (Not the frame's own timestamp: that is
-// when the frame began, which can be long before a busy main thread gets to
-// it.) The
-// canvas is copied into one of its own before reading, so the page's canvas is
-// never read back itself. Also notes when <html data-game> changes. Once it
-// has what `until` names ("shown" for the floor, "ink" for the game) it stops
-// and logs the marks to the console as "bench-first-frames {...}": the
-// benchmark waits for that line instead of asking the page, since Playwright's
-// first question to a page compiles a large script on its main thread.
+// opaque ("shown"), when the game's first frame is shown ("gameFrame": the
+// first look once <html data-game> says "running", which the kit sets in the
+// animation frame it draws that frame in; a page that says nothing of a game,
+// the floor, at "shown"), and when it first carries a light pixel ("ink":
+// the game's title text, the floor's line). The look comes after all of the
+// frame's animation-frame callbacks, so what it sees is what the frame
+// paints: a ResizeObserver, called after them in the same rendering update,
+// watches a hidden element whose width flips on every frame. (Not the
+// frame's own timestamp: that is when the frame began, which can be long
+// before a busy main thread gets to it.) The canvas is copied into one of
+// its own before reading, so the page's canvas is never read back itself.
+// Also notes when <html data-game> changes. Once it has what `until` names
+// ("ink") it stops and logs the marks to the console as
+// "bench-first-frames {...}": the benchmark waits for that line instead of
+// asking the page, since Playwright's first question to a page compiles a
+// large script on its main thread.
 export function watchFirstFrames(until) {
   const marks = {};
   window.__benchFirstFrames = marks;
@@ -44,6 +47,8 @@ export function watchFirstFrames(until) {
         break;
       }
     }
+    const state = document.documentElement.dataset.game;
+    if (marks.shown !== undefined && (state === undefined || state === "running")) marks.gameFrame ??= now;
   }
 
   const flipper = document.createElement("div");

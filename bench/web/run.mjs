@@ -335,6 +335,15 @@ function printSummary({ files, floorFileSizes, loads, floorCost, game, gameHeap,
       ms,
       1.3,
     ),
+    // The game's first frame is the black one of its Load scene; the title's
+    // text comes in the next, one tick later. Both beside the floor's one.
+    ratioRow(
+      `navigation to the game's first frame (black; floor: its first frame), median of ${runs}`,
+      median(loads.game.map((marks) => marks.gameFrame)),
+      median(loads.floor.map((marks) => marks.ink)),
+      ms,
+      1.5,
+    ),
     ratioRow(
       `navigation to first title frame (floor: its first frame, a line of text), median of ${runs}`,
       median(loads.game.map((marks) => marks.ink)),
@@ -406,6 +415,7 @@ function printLoads({ loads }) {
   console.log(`  game, first contentful paint:  ${list(loads.game.map((marks) => marks.firstContentfulPaint))}`);
   console.log(`  floor, first frame:      ${list(loads.floor.map((marks) => marks.ink))}`);
   // The game's first frame is black; the title's text comes in the next.
+  console.log(`  game, first frame:       ${list(loads.game.map((marks) => marks.gameFrame))}`);
   console.log(`  game, first title frame: ${list(loads.game.map((marks) => marks.ink))}`);
   console.log(`  game, data-game running: ${list(loads.game.map((marks) => marks.running))}`);
   // [label, key of a load's marks], after the steps every load has.
@@ -425,6 +435,7 @@ function printLoads({ loads }) {
   stepsLine("floor", loads.floor, [["first frame", "ink"]]);
   stepsLine("game ", loads.game, [
     ["data-game running", "running"],
+    ["first frame", "gameFrame"],
     ["first title frame", "ink"],
   ]);
 }

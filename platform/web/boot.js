@@ -127,6 +127,11 @@
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => failed(String(what ?? "the game stopped")),
+    // The runtime takes the game's first wait for an exit, which it would
+    // throw through the start: a page's first throw costs milliseconds.
+    quit(status, thrown) {
+      if (thrown?.name !== "ExitStatus") throw thrown;
+    },
     // Called as quimbleroo.js runs, once kit.js has; the kit is made on
     // the page's elements once they are there.
     instantiateWasm(imports, receive) {
