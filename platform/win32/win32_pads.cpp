@@ -62,8 +62,10 @@ void PadsOpen(KitPads& pads) {
   }
 }
 
+// XInput stays loaded until the process ends: it may run a thread of its own
+// (wine's reads the pads on one), which unloading it under would leave
+// running in freed code.
 void PadsClose(KitPads& pads) {
-  if (pads.library != nullptr) FreeLibrary(pads.library);
   pads = KitPads{};
 }
 

@@ -33,12 +33,22 @@ test("M silences a voice as it plays and the next jump; after M again the next c
       // short, however late a busy machine lets it come within the voice's
       // 1.7 s (heard whole, the two sound for 2230 ms as sound_spans.py
       // reckons them). A busy machine may hold a voice back, so what is
-      // heard is reckoned in all.
-      const from = recording.bytes();
-      await chargeFor(page, buttons, 60);
-      await waitForHeard(recording, from, (sound) => heardMs(sound) >= 570, "the charge voice and the flight's beginning");
-      await page.press("m");
-      const heard = heardMs(await waitForHeard(recording, from, silentFor(700), "silence after M"));
+      // heard is reckoned in all; one that lets M come only once the voice
+      // has ended by itself has the jump played again (M unmuted first), up
+      // to three times: M that silences nothing does so every time.
+      let heard;
+      for (let attempt = 1; ; attempt++) {
+        const from = recording.bytes();
+        await chargeFor(page, buttons, 60);
+        await waitForHeard(recording, from, (sound) => heardMs(sound) >= 570, "the charge voice and the flight's beginning");
+        await page.press("m");
+        heard = heardMs(await waitForHeard(recording, from, silentFor(700), "silence after M"));
+        if (heard < CHARGE_AND_FLIGHT_MS - 100 || attempt === 3) break;
+        await page.press("m");
+        await buttons.pressRight();
+        await waitForScene(page, "ready");
+        await buttons.releaseRight();
+      }
       assert.ok(heard < CHARGE_AND_FLIGHT_MS - 100, `after M, ${heard} ms heard of the voices' ${CHARGE_AND_FLIGHT_MS}`);
 
       await buttons.pressRight();

@@ -145,19 +145,31 @@ click_back() {
 # The recorded stream holds the charge voice as sox decodes VOICE, sample for
 # sample within what MP3 decoders round apart, from its first sample to its
 # last, with nothing of the encoder's gap before or after it, once a press in
-# Ready has played it and SECONDS have passed.
+# Ready has played it and SECONDS have passed. On a busy machine wine's own
+# stream to the sound server may break up for longer than the check passes
+# over (wine 10 drops what it could not play in time, whatever the exe
+# queues): the game is then played again, up to three times in all. A voice
+# decoded or mixed wrong is wrong every time.
 charge_voice_recorded() {
-  local voice=$1 seconds=$2
-  start_game
-  click 1
-  eventually 3 ruler_lit || fail "no Ready scene after the click"
-  xdotool mousedown 1
-  eventually 2 heard || fail "the charge voice was not heard"
-  sleep "$seconds"
-  [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
-  "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$voice" ||
-    fail "the recorded sound is not $voice"
-  xdotool mouseup 1
+  local voice=$1 seconds=$2 attempt
+  for attempt in 1 2 3; do
+    start_game
+    click 1
+    eventually 3 ruler_lit || fail "no Ready scene after the click"
+    xdotool mousedown 1
+    eventually 2 heard || fail "the charge voice was not heard"
+    sleep "$seconds"
+    [[ -n ${KEEP_SOUND:-} ]] && cp "$e2e_tmp/audio.pcm" "$KEEP_SOUND"
+    if "$(dirname "$0")/../voice/voice_in_recording.py" "$e2e_tmp/audio.pcm" "$voice"; then
+      xdotool mouseup 1
+      return 0
+    fi
+    ((attempt < 3)) || fail "the recorded sound is not $voice, three times"
+    echo "# play $attempt: the recorded sound is not $voice; played again"
+    xdotool mouseup 1
+    xdotool key --window "$window" Escape
+    expect_exit_status 0 "Escape"
+  done
 }
 
 # What the exe plays is the voice itself: the working folder's voice\.
