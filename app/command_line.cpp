@@ -6,8 +6,9 @@ constexpr std::string_view kVersion = "quimbleroo " QUIMBLEROO_VERSION "\n";
 constexpr std::string_view kUsage =
     "Usage: quimbleroo [--help | --version]\n"
     "A one-screen distance-jump toy. With no option it opens the game's window:\n"
-    "hold the left mouse button (or Space or Enter) to charge, let go to jump;\n"
-    "the right button (or R) brings the figure back, and Escape quits.\n"
+    "hold the left mouse button (or Space, Enter or a gamepad's bottom face\n"
+    "button) to charge, let go to jump; the right button (or R, or the pad's\n"
+    "right face button) brings the figure back, M mutes, and Escape quits.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
