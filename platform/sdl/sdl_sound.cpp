@@ -19,14 +19,15 @@ constexpr int kOutputChannels = 2;
 // The mixer mixes blocks of 256 frames, 5.8 ms: a play starts in the next
 // block mixed, 2.9 ms later on average.
 constexpr int kMixFrames = 256;
-// What the sound server holds ahead of the speaker, in ms: the 1,024 frames
-// that a bare SDL program needs on a busy machine to play without a break,
-// rounded up. SDL would ask PulseAudio to hold one mixing block, and a block
-// that small breaks up; libpulse takes the amount from PULSE_LATENCY_MSEC
-// instead, so the kit sets that before audio opens (unless the player has):
-// a play waits for a small block, and still goes to the speaker behind as
-// much sound as the bare program keeps there.
-constexpr const char* kServerBufferMs = "24";
+// What the sound server is asked to hold ahead of the speaker, in ms. SDL
+// would ask PulseAudio to hold one mixing block, and a block that small
+// breaks up; libpulse takes the amount from PULSE_LATENCY_MSEC instead, so
+// the kit sets that before audio opens (unless the player has): a play waits
+// for a small block, and the server still holds enough to play unbroken with
+// every core busy. 18 ms played so in the latency bench (bench/latency) and
+// sounds a press as soon as a bare program's 1,024-frame buffer does, the
+// game's wait for its next frame included; 24 ms was 9 ms later.
+constexpr const char* kServerBufferMs = "18";
 constexpr std::size_t kLongestPath = 4096;
 // A voice is a second or two, tens of KiB. SDL_mixer reads and decodes a file
 // whole: a file of gigabytes would hold its first play (and the window) for
