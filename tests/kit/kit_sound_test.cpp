@@ -440,7 +440,7 @@ TEST_P(SoundServerBuffer, IsAskedForUnlessThePlayerHasChosen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SoundServerBuffer,
-                         ::testing::Values(ServerBuffer{"NoneOfThePlayers", nullptr, "24"},
+                         ::testing::Values(ServerBuffer{"NoneOfThePlayers", nullptr, "18"},
                                            ServerBuffer{"ThePlayersOwn", "80", "80"}),
                          CaseName());
 
