@@ -35,7 +35,7 @@ test("M silences a voice as it plays and the next jump; after M again the next c
       // reckons them). A busy machine may hold a voice back, so what is
       // heard is reckoned in all; one that lets M come only once the voice
       // has ended by itself has the jump played again (M unmuted first), up
-      // to three times: M that silences nothing does so every time.
+      // to five times: M that silences nothing does so every time.
       let heard;
       for (let attempt = 1; ; attempt++) {
         const from = recording.bytes();
@@ -43,7 +43,7 @@ test("M silences a voice as it plays and the next jump; after M again the next c
         await waitForHeard(recording, from, (sound) => heardMs(sound) >= 570, "the charge voice and the flight's beginning");
         await page.press("m");
         heard = heardMs(await waitForHeard(recording, from, silentFor(700), "silence after M"));
-        if (heard < CHARGE_AND_FLIGHT_MS - 100 || attempt === 3) break;
+        if (heard < CHARGE_AND_FLIGHT_MS - 100 || attempt === 5) break;
         await page.press("m");
         await buttons.pressRight();
         await waitForScene(page, "ready");

@@ -160,6 +160,9 @@ export async function launch({ fastDisplay = false } = {}) {
       browser: "firefox",
       executablePath,
       headless: true,
+      // Puppeteer's 30 s is too short for a start on a machine loaded many
+      // times over (two cores shared with others); Playwright waits 180 s.
+      timeout: 180_000,
       extraPrefsFirefox: { ...shippedPrefs, ...(fastDisplay ? fastDisplayPrefs : {}), ...prefs },
       env: { ...process.env, PULSE_SERVER: sound.server, ...env },
     });
