@@ -15,27 +15,29 @@ expect_exit_status() {
 }
 
 # The title moves 4 pixels a frame at 60 frames a second by the clock: never
-# faster. A busy machine runs fewer (50 at a load of 44 on 15 cores), so the
-# floor only tells a clock that stalls. Read over a second in which the title
-# does not wrap round.
+# faster. A busy machine runs fewer (50 at a load of 44 on 15 cores, 14 for a
+# second at a load of some 60), so the floor only tells a clock that stalls,
+# which it does in every second: a slow second is read again, up to three in
+# all. Read over a second in which the title does not wrap round.
 title_speed() {
   start_game
-  local x0 x1 t0 t1 attempt
+  local x0 x1 t0 t1 attempt moved elapsed
   for attempt in 1 2 3; do
     t0=$(now_ms)
     x0=$(region left 0 0 1346 22)
     sleep 1
     x1=$(region left 0 0 1346 22)
     t1=$(now_ms)
-    ((x1 > x0)) && break
+    ((x1 > x0)) || continue # wrapped round
+    moved=$((x1 - x0)) elapsed=$((t1 - t0))
+    # At most one frame per 1/60 s between the two readings, and one at each end.
+    ((moved <= 4 * (elapsed * 60 / 1000 + 2))) ||
+      fail "the title moved $moved px in $elapsed ms: faster than 60 frames a second"
+    ((moved >= 4 * elapsed * 20 / 1000)) && break
   done
   ((x1 > x0)) || fail "the title did not move ($x0, then $x1)"
-  local moved=$((x1 - x0)) elapsed=$((t1 - t0))
-  # At most one frame per 1/60 s between the two readings, and one at each end.
-  ((moved <= 4 * (elapsed * 60 / 1000 + 2))) ||
-    fail "the title moved $moved px in $elapsed ms: faster than 60 frames a second"
   ((moved >= 4 * elapsed * 20 / 1000)) ||
-    fail "the title moved $moved px in $elapsed ms: slower than 20 frames a second"
+    fail "the title moved $moved px in $elapsed ms: slower than 20 frames a second, three times"
   ok "the title moves $moved px in $elapsed ms ($((moved * 1000 / elapsed / 4)) frames a second)"
   xdotool key --window "$window" Escape
   expect_exit_status 0 "Escape"
