@@ -2,6 +2,7 @@
 // screen at the display's scale, clearing, presenting and lines. Text, sound,
 // events and the frame clock have files of their own.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,15 +18,6 @@ constexpr wchar_t kWindowClass[] = L"QuimblerooWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 KitState kitState;
-
-std::wstring Widened(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
 
 bool RegisterWindowClass(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
@@ -146,9 +138,30 @@ KitState& Kit() {
   return kitState;
 }
 
+std::wstring Utf16(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > INT_MAX) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::span<const std::uint8_t> LinkedData(const wchar_t* name) {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const HRSRC found = FindResourceW(module, name, RT_RCDATA);
+  if (found == nullptr) return {};
+  const HGLOBAL loaded = LoadResource(module, found);
+  const auto* data =
+      static_cast<const std::uint8_t*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+  if (data == nullptr) return {};
+  return {data, SizeofResource(module, found)};
+}
+
 void KitReportStartFailure(const char* what) {
   std::fprintf(stderr, "quimbleroo: %s\n", what);
-  MessageBoxW(nullptr, Widened(what).c_str(), L"Quimbleroo", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, Utf16(what).c_str(), L"Quimbleroo", MB_OK | MB_ICONERROR);
 }
 
 int ScaledToScreen(const KitScreen& screen, int gamePixels) {
@@ -178,7 +191,7 @@ int SetOutApplicationLogValidFlag(int /*enabled*/) {
 }
 
 int SetMainWindowText(const char* caption) {
-  Kit().settings.caption = Widened(caption != nullptr ? caption : "");
+  Kit().settings.caption = Utf16(caption != nullptr ? caption : "");
   return 0;
 }
 

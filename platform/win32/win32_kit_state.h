@@ -8,7 +8,10 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/kit.h"
 #include "platform/kit_input.h"
@@ -72,6 +75,14 @@ KitState& Kit();
 // Says why the kit cannot start the way a Windows program does: a message box
 // (and, for a caller that reads it, one stderr line).
 void KitReportStartFailure(const char* what);
+
+// UTF-8 as the UTF-16 that Windows' calls take (a byte that is not UTF-8
+// becomes U+FFFD).
+std::wstring Utf16(std::string_view utf8);
+// The bytes of one of the exe's RCDATA resources (quimbleroo.rc.in), by id
+// (MAKEINTRESOURCEW) or by name; empty if the exe has none of that name. They
+// stay where they are until the process ends.
+std::span<const std::uint8_t> LinkedData(const wchar_t* name);
 
 // COLORREF of a KitColor (0xAARRGGBB, as GetColor makes it).
 inline COLORREF ToColorRef(KitColor color) {

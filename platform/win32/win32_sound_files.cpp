@@ -14,14 +14,9 @@ namespace {
 constexpr LONGLONG kLargestSoundFile = LONGLONG{4} << 20;
 constexpr DWORD kLongestPath = 32768;  // UTF-16 units in a Windows path
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() >= kLongestPath) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
+// A path as Windows takes it; empty for one too long to open.
+std::wstring WidePath(std::string_view utf8) {
+  return utf8.size() < kLongestPath ? Utf16(utf8) : std::wstring{};
 }
 
 // The path relative to the working folder with "/" between its parts and no
@@ -74,17 +69,11 @@ bool ReadCarried(const std::string& name, std::vector<std::uint8_t>& bytes) {
   std::transform(capitals.begin(), capitals.end(), capitals.begin(), [](char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   });
-  const std::wstring resourceName = Wide(capitals);
+  const std::wstring resourceName = WidePath(capitals);
   if (resourceName.empty()) return false;
-  const HMODULE module = GetModuleHandleW(nullptr);
-  const HRSRC found = FindResourceW(module, resourceName.c_str(), MAKEINTRESOURCEW(10));
-  if (found == nullptr) return false;
-  const HGLOBAL loaded = LoadResource(module, found);
-  const auto* data =
-      static_cast<const std::uint8_t*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-  const DWORD size = SizeofResource(module, found);
-  if (data == nullptr || size == 0) return false;
-  bytes.assign(data, data + size);
+  const std::span<const std::uint8_t> carried = LinkedData(resourceName.c_str());
+  if (carried.empty()) return false;
+  bytes.assign(carried.begin(), carried.end());
   return true;
 }
 
@@ -92,14 +81,14 @@ bool ReadCarried(const std::string& name, std::vector<std::uint8_t>& bytes) {
 
 bool ReadSoundFile(const char* path, std::vector<std::uint8_t>& bytes) {
   if (path == nullptr) return false;
-  const std::wstring asNamed = Wide(path);
+  const std::wstring asNamed = WidePath(path);
   if (asNamed.empty()) return false;
   if (IsFile(asNamed)) return ReadWholeFile(asNamed, bytes);
   const std::string relative = RelativeName(path);
   if (relative.empty()) return false;  // an absolute path is read where it points only
   std::wstring besideTheExe = ExeFolder();
   if (!besideTheExe.empty()) {
-    besideTheExe += Wide(relative);
+    besideTheExe += WidePath(relative);
     if (IsFile(besideTheExe)) return ReadWholeFile(besideTheExe, bytes);
   }
   return ReadCarried(relative, bytes);

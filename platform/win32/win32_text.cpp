@@ -18,14 +18,13 @@ constexpr wchar_t kFontFamily[] = L"Quimbleroo Cedar";
 constexpr std::size_t kLongestText = 512;  // bytes of UTF-8 drawn or measured
 
 HANDLE AddLinkedFont() {
-  const HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(QUIMBLEROO_FONT_ID), MAKEINTRESOURCEW(10));
-  if (found == nullptr) return nullptr;
-  HGLOBAL loaded = LoadResource(module, found);
-  void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) return nullptr;
+  const std::span<const std::uint8_t> font = LinkedData(MAKEINTRESOURCEW(QUIMBLEROO_FONT_ID));
+  if (font.empty()) return nullptr;
   DWORD fontsAdded = 0;
-  return AddFontMemResourceEx(bytes, SizeofResource(module, found), nullptr, &fontsAdded);
+  // A resource stays mapped while the process runs; the call only takes it
+  // through a pointer that is not const.
+  return AddFontMemResourceEx(const_cast<std::uint8_t*>(font.data()),
+                              static_cast<DWORD>(font.size()), nullptr, &fontsAdded);
 }
 
 bool UsesLinkedFont(HDC context) {
