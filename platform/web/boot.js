@@ -16,6 +16,16 @@
 (() => {
   "use strict";
 
+  // The page's own policy, which a host may send as a header too: scripts,
+  // styles and every other file from the site alone, nothing inline, and the
+  // game's WebAssembly compiled. Declared here, before this script loads or
+  // runs anything, and not in the page's markup: a policy there keeps
+  // Chromium from asking for the page's files until its parser reaches them
+  // (some 15 ms later on a fast machine). All that comes before it is the
+  // page's own markup, which has nothing inline.
+  const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+  document.head.prepend(Object.assign(document.createElement("meta"), { httpEquiv: "Content-Security-Policy", content: POLICY }));
+
   const page = document.documentElement;
   const fromFile = location.protocol === "file:";
   const WHAT_TO_DO = fromFile

@@ -95,13 +95,25 @@ test("served with a strict policy as a header, it plays, and the policy refuses 
   }
 });
 
-test("the page declares that policy itself", async () => {
-  await withGame(shared.browser, shared.server.url, {}, async (page) => {
+test("the page declares that policy itself, and an inline script put in it does not run", async () => {
+  const page = await openGame(shared.browser, shared.server.url);
+  try {
     const declared = await page.evaluate(
       () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
     );
     assert.equal(declared, STRICT_POLICY);
-  });
+    // What an injection would bring: the page's policy refuses it.
+    await page.evaluate(() => {
+      const script = document.createElement("script");
+      script.textContent = "window.inlineScriptRan = true;";
+      document.head.append(script);
+    });
+    await page.waitFor(() => window.__quimblerooTest.errors.length > 0, null, { what: "the inline script refused" });
+    assert.equal(await page.evaluate(() => window.inlineScriptRan ?? false), false);
+    assert.deepEqual(await page.errors(), ["the policy refused inline (script-src-elem)"]);
+  } finally {
+    await page.close();
+  }
 });
 
 describe("a service worker the host's storage rules refuse costs offline play alone", () => {
