@@ -11,13 +11,13 @@ import {
   assertNextChargeHeard,
   assertSilentJump,
   heardMs,
-  silentFor,
   waitForSound as waitForHeard,
   withRecording,
 } from "./lib/sound.js";
 
 const shared = serveAndLaunch();
-const CHARGE_AND_FLIGHT_MS = 520 + 1710;
+const FLIGHT_MS = 1710;
+const CHARGE_AND_FLIGHT_MS = 520 + FLIGHT_MS;
 
 test("M silences a voice as it plays and the next jump; after M again the next charge is heard", () =>
   withRecording(shared.browser, (recording) =>
@@ -29,20 +29,34 @@ test("M silences a voice as it plays and the next jump; after M again the next c
       assert.match(await page.text("#hint"), /M mutes/, "the hint says M mutes");
 
       // A charge long enough that its voice has ended, then the flight
-      // voice, M pressed as soon as that is heard: it cuts the flight voice
-      // short, however late a busy machine lets it come within the voice's
-      // 1.7 s (heard whole, the two sound for 2230 ms as sound_spans.py
-      // reckons them). A busy machine may hold a voice back, so what is
-      // heard is reckoned in all; one that lets M come only once the voice
-      // has ended by itself has the jump played again (M unmuted first), up
-      // to five times: M that silences nothing does so every time.
+      // voice, M pressed as soon as the page has started that: it cuts the
+      // flight voice short, however late a busy machine lets it come within
+      // the voice's 1.7 s (heard whole, the two sound for 2230 ms as
+      // sound_spans.py reckons them). M is timed on the page's word, not on
+      // the recording, which a starved sound server hands over late; what is
+      // heard is read once the recording reaches where the flight voice
+      // would have ended, placed from where the charge voice begins in it
+      // (the two go out alike, as far apart as the page played them). One
+      // that lets M come only once the voice has ended by itself has the
+      // jump played again (M unmuted first), up to five times: M that
+      // silences nothing does so every time.
       let heard;
       for (let attempt = 1; ; attempt++) {
         const from = recording.bytes();
+        const playsBefore = await page.evaluate(() => window.__quimblerooTest.played.length);
         await chargeFor(page, buttons, 60);
-        await waitForHeard(recording, from, (sound) => heardMs(sound) >= 570, "the charge voice and the flight's beginning");
+        const [charge, flight] = await page.waitFor(
+          (count) => {
+            const played = window.__quimblerooTest.played;
+            return played.length >= count + 2 && played.slice(count, count + 2);
+          },
+          playsBefore,
+          { what: "the charge voice and the flight's played" },
+        );
         await page.press("m");
-        heard = heardMs(await waitForHeard(recording, from, silentFor(700), "silence after M"));
+        const chargeHeard = await waitForHeard(recording, from, (sound) => heardMs(sound) >= 500, "the charge voice");
+        const flightEnd = chargeHeard.spans[0].start + (flight.at - charge.at) + FLIGHT_MS + 300;
+        heard = heardMs(await waitForHeard(recording, from, ({ end }) => end >= flightEnd, "the flight voice's time"));
         if (heard < CHARGE_AND_FLIGHT_MS - 100 || attempt === 5) break;
         await page.press("m");
         await buttons.pressRight();
