@@ -245,16 +245,21 @@ class Session:
         )
 
     def find_window(self, title_pattern, seconds=60):
-        def found():
+        # No window manager: the window is given the focus, as a desktop would.
+        # A window that is gone by then is looked for again: SDL replaces the
+        # first window it shows when its renderer needs another kind.
+        def found_and_focused():
             result = subprocess.run(
                 ["xdotool", "search", "--onlyvisible", "--limit", "1", "--name", title_pattern],
                 env=self.env, capture_output=True, text=True,
             )
-            return result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
+            window = result.stdout.split()[0] if result.returncode == 0 and result.stdout.split() else None
+            focus = ["xdotool", "windowfocus", "--sync", window] if window else None
+            if focus and subprocess.run(focus, env=self.env, capture_output=True).returncode == 0:
+                return window
+            return None
 
-        self.window = wait_for(found, seconds, f"a window named {title_pattern} on {self.name}", step=0.1)
-        # No window manager: the window is given the focus, as a desktop would.
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env, check=True)
+        self.window = wait_for(found_and_focused, seconds, f"a window named {title_pattern} on {self.name}", step=0.1)
         self.hand.ask(f"window {self.window}")
         # The presses land inside the window, right of the corner that is watched.
         self.hand.ask("move 400 50")
