@@ -404,6 +404,11 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
   const later = new Promise((resolve) => (paintedFirstFrames = resolve));
   let framesPresented = 0;
   later.then(() => showHint(hint, likelyPointer()));
+  // The pads too: a browser starts polling them at the first question, some
+  // milliseconds of the frame that asks, and shows a page no pad before one
+  // of its buttons is pressed while the page is in front.
+  let padsAsked = false;
+  later.then(() => (padsAsked = true));
 
   function fillStyle(color) {
     let style = colors.get(color);
@@ -496,7 +501,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
     // frames owed: the game's side starts the ticks afresh), else 0.
     pump(resume) {
       if (input.isActive()) {
-        input.readPads();
+        if (padsAsked) input.readPads();
         return resume(0);
       }
       input.untilActive().then(fromAnimationFrame).then((time) => {
