@@ -163,6 +163,12 @@ figure_landed() {
   right=$(region right 0 0 1346 22)
   ((left > 50 && right - left < 80))
 }
+# A flight is counted in frames too, some 40 to 70 for the holds the tests
+# make, which a busy machine may take seconds over.
+wait_for_landing() {
+  eventually 30 figure_landed ||
+    fail "$1: it spans x=$(region left 0 0 1346 22) to $(region right 0 0 1346 22), and shows a charge of $(charge_shown) frames"
+}
 
 # Waits for the landing after a hold from PRESSED_MS to RELEASED_MS that was
 # last seen at CHARGED frames, checks it is at 3n - 86 for a hold of n frames,
@@ -173,10 +179,7 @@ landing_checked() {
   local pressed=$1 released=$2 charged=$3
   local fewest=$((3 * (charged + 2) - 86))
   local most=$((3 * ((released - pressed) * 60 / 1000 + 2) - 86))
-  # A flight is counted in frames too, some 40 to 70 for the holds the tests
-  # make, which a busy machine may take seconds over.
-  eventually 30 figure_landed ||
-    fail "the figure did not land: it spans x=$(region left 0 0 1346 22) to $(region right 0 0 1346 22), and shows a charge of $(charge_shown) frames"
+  wait_for_landing "the figure did not land"
   landed=$(region left 0 0 1346 22)
   ((landed >= fewest && landed <= most + 20 && (landed + 86) % 3 == 0)) ||
     fail "landed at x=$landed; a charge seen at $charged frames and a hold of $((released - pressed)) ms land at 3n - 86 from $fewest to $most"

@@ -50,7 +50,7 @@ from=$(recorded)
 xdotool mousedown 1
 hold_the_charge_for 60
 xdotool mouseup 1
-eventually 30 figure_landed || fail "the muted jump did not land"
+wait_for_landing "the muted jump did not land"
 eventually 10 recorded_for "$from" 2500 || fail "the recording stopped"
 (($(spans_since "$from") == 0)) || fail "sound while muted: $(spans "$from" | tr '\n' ';')"
 ok "muted, the next charge and flight are silent"
