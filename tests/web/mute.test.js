@@ -16,8 +16,13 @@ import {
 } from "./lib/sound.js";
 
 const shared = serveAndLaunch();
+const CHARGE_MS = 520;
 const FLIGHT_MS = 1710;
-const CHARGE_AND_FLIGHT_MS = 520 + FLIGHT_MS;
+const CHARGE_AND_FLIGHT_MS = CHARGE_MS + FLIGHT_MS;
+// A sound path that stalls under load breaks a voice and loses some of it
+// at the break: still the voice, though shorter (WebKit's once came as 260
+// and 236 ms, 4 s apart).
+const HEARD_SLACK_MS = 100;
 
 test("M silences a voice as it plays and the next jump; after M again the next charge is heard", () =>
   withRecording(shared.browser, (recording) =>
@@ -54,16 +59,21 @@ test("M silences a voice as it plays and the next jump; after M again the next c
           { what: "the charge voice and the flight's played" },
         );
         await page.press("m");
-        const chargeHeard = await waitForHeard(recording, from, (sound) => heardMs(sound) >= 500, "the charge voice");
+        const chargeHeard = await waitForHeard(
+          recording,
+          from,
+          (sound) => heardMs(sound) >= CHARGE_MS - HEARD_SLACK_MS,
+          "the charge voice",
+        );
         const flightEnd = chargeHeard.spans[0].start + (flight.at - charge.at) + FLIGHT_MS + 300;
         heard = heardMs(await waitForHeard(recording, from, ({ end }) => end >= flightEnd, "the flight voice's time"));
-        if (heard < CHARGE_AND_FLIGHT_MS - 100 || attempt === 5) break;
+        if (heard < CHARGE_AND_FLIGHT_MS - HEARD_SLACK_MS || attempt === 5) break;
         await page.press("m");
         await buttons.pressRight();
         await waitForScene(page, "ready");
         await buttons.releaseRight();
       }
-      assert.ok(heard < CHARGE_AND_FLIGHT_MS - 100, `after M, ${heard} ms heard of the voices' ${CHARGE_AND_FLIGHT_MS}`);
+      assert.ok(heard < CHARGE_AND_FLIGHT_MS - HEARD_SLACK_MS, `after M, ${heard} ms heard of the voices' ${CHARGE_AND_FLIGHT_MS}`);
 
       await buttons.pressRight();
       await waitForScene(page, "ready");
