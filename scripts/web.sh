@@ -28,7 +28,8 @@ cmake --build "$out" --target quimbleroo
 
 # --- The site around it.
 mkdir -p "$site/font" "$site/voice" "$site/icons"
-cp platform/web/{index.html,page.css,manifest.webmanifest} "$site/"
+node scripts/page-style-hash.cjs platform/web/index.html platform/web/boot.js
+cp platform/web/{index.html,manifest.webmanifest} "$site/"
 # The page's own scripts without their comments (the tree keeps them).
 for script in boot.js kit.js; do
   node scripts/js-without-comments.cjs "platform/web/$script" "$site/$script"
@@ -49,7 +50,7 @@ cmake -DLICENCE="$site/font/LICENSE" -P cmake/GameFont.cmake
 # A page opened from a file (the zip unpacked, index.html double-clicked) may
 # fetch nothing: the files its scripts read come to it in classic scripts
 # that carry them, base64 in a call to boot.js (carried/<path>.js). Its
-# stylesheet and images it loads as they are.
+# images it loads as they are.
 rm -rf "$site/carried"
 for carried in quimbleroo.wasm font/quimbleroo.woff voice/heya.mp3 voice/hoouuuuuuuu.mp3; do
   mkdir -p "$(dirname "$site/carried/$carried")"

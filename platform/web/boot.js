@@ -16,14 +16,17 @@
 (() => {
   "use strict";
 
-  // The page's own policy, which a host may send as a header too: scripts,
-  // styles and every other file from the site alone, nothing inline, and the
-  // game's WebAssembly compiled. Declared here, before this script loads or
-  // runs anything, and not in the page's markup: a policy there keeps
-  // Chromium from asking for the page's files until its parser reaches them
-  // (some 15 ms later on a fast machine). All that comes before it is the
-  // page's own markup, which has nothing inline.
-  const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+  // The page's own policy, which a host may send as a header too: scripts
+  // and every other file from the site alone, no inline script, the page's
+  // one style (index.html's <style>, by its hash, which scripts/web.sh checks
+  // against it) and no other, and the game's WebAssembly compiled. Declared
+  // here, before this script loads or runs anything, and not in the page's
+  // markup: a policy there keeps Chromium from asking for the page's files
+  // until its parser reaches them (some 15 ms later on a fast machine). All
+  // that comes before it is the page's own markup, whose one inline part is
+  // that style.
+  const PAGE_STYLE = "'sha256-alk8u0Cpo0M1oB2BhIfEPXyDLJWMw7YxL0l4NETKHuc='";
+  const POLICY = `default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src ${PAGE_STYLE}`;
   document.head.prepend(Object.assign(document.createElement("meta"), { httpEquiv: "Content-Security-Policy", content: POLICY }));
 
   const page = document.documentElement;

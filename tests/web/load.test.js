@@ -4,15 +4,22 @@
 // rules refuse the service worker; and a site missing a file, which says so.
 
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { cannot, openGame, openPage, serveAndLaunch, withGame } from "./lib/browser.js";
 import { chargeFor, leaveTitle, mouseButtons, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
-import { copySite, requireSite, serveSite } from "./lib/site.js";
+import { copySite, requireSite, serveSite, siteDir } from "./lib/site.js";
 
-// What a host would send that trusts the page no more than its own files.
-const STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+// What a host would send that trusts the page no more than its own files
+// and its one inline style, which it names by the hash of the site's page.
+async function strictPolicy() {
+  requireSite();
+  const page = await readFile(join(siteDir, "index.html"), "utf8");
+  const style = createHash("sha256").update(page.match(/<style>([\s\S]*?)<\/style>/)[1]).digest("base64");
+  return `default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'sha256-${style}'`;
+}
 
 const shared = serveAndLaunch();
 
@@ -86,7 +93,7 @@ test("the zip's page asks for nothing that a page opened from a file cannot have
   }));
 
 test("served with a strict policy as a header, it plays, and the policy refuses nothing", async () => {
-  const server = await serveSite(undefined, { headers: { "content-security-policy": STRICT_POLICY } });
+  const server = await serveSite(undefined, { headers: { "content-security-policy": await strictPolicy() } });
   try {
     // withGame fails on any refusal: the page tools count it as an error.
     await withGame(shared.browser, server.url, {}, playOnce);
@@ -95,22 +102,28 @@ test("served with a strict policy as a header, it plays, and the policy refuses 
   }
 });
 
-test("the page declares that policy itself, and an inline script put in it does not run", async () => {
+test("the page declares that policy itself, and an inline script or style put in it is refused", async () => {
   const page = await openGame(shared.browser, shared.server.url);
   try {
     const declared = await page.evaluate(
       () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
     );
-    assert.equal(declared, STRICT_POLICY);
-    // What an injection would bring: the page's policy refuses it.
+    assert.equal(declared, await strictPolicy());
+    // What an injection would bring: the page's policy refuses both.
     await page.evaluate(() => {
       const script = document.createElement("script");
       script.textContent = "window.inlineScriptRan = true;";
-      document.head.append(script);
+      const style = document.createElement("style");
+      style.textContent = "body { background: red; }";
+      document.head.append(script, style);
     });
-    await page.waitFor(() => window.__quimblerooTest.errors.length > 0, null, { what: "the inline script refused" });
+    await page.waitFor(() => window.__quimblerooTest.errors.length >= 2, null, { what: "the inline script and style refused" });
     assert.equal(await page.evaluate(() => window.inlineScriptRan ?? false), false);
-    assert.deepEqual(await page.errors(), ["the policy refused inline (script-src-elem)"]);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
+    assert.deepEqual((await page.errors()).toSorted(), [
+      "the policy refused inline (script-src-elem)",
+      "the policy refused inline (style-src-elem)",
+    ]);
   } finally {
     await page.close();
   }
