@@ -120,7 +120,7 @@ test("the page declares that policy itself, and an inline script or style put in
     await page.waitFor(() => window.__quimblerooTest.errors.length >= 2, null, { what: "the inline script and style refused" });
     assert.equal(await page.evaluate(() => window.inlineScriptRan ?? false), false);
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
-    assert.deepEqual((await page.errors()).toSorted(), [
+    assert.deepEqual((await page.errors()).sort(), [
       "the policy refused inline (script-src-elem)",
       "the policy refused inline (style-src-elem)",
     ]);
