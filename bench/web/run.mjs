@@ -54,7 +54,7 @@ const chromiumArgs = [
 const contextOptions = { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 };
 const log = (...words) => console.error("bench:", ...words);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // --- Page weight: every file of the site but the voices.
 async function weigh(folder, names) {

@@ -46,7 +46,7 @@ function isTopLevel(event) {
 
 // Merges [start, end) intervals (microseconds) into disjoint, sorted ones.
 function unionOf(intervals) {
-  const sorted = intervals.toSorted((a, b) => a[0] - b[0]);
+  const sorted = [...intervals].sort((a, b) => a[0] - b[0]);
   const merged = [];
   for (const [start, end] of sorted) {
     const last = merged.at(-1);
@@ -91,7 +91,7 @@ export function mainThreadPerFrame(events, pageUrl, frames) {
   for (let i = 0; i + 1 < cuts.length; i++) {
     perFrame.push(busyWithin(merged, cuts[i], cuts[i + 1], cursor) / 1000);
   }
-  const sorted = perFrame.toSorted((a, b) => a - b);
+  const sorted = [...perFrame].sort((a, b) => a - b);
   const spanSeconds = (cuts.at(-1) - cuts[0]) / 1e6;
   const rafCallbacks = own.filter(
     (event) => event.name === "FireAnimationFrame" && event.ts >= cuts[0] && event.ts < cuts.at(-1),
