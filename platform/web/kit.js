@@ -312,6 +312,22 @@ const BACK_FROM_AWAY = 1; // the pump's answer after the page was away (web_kit.
 // It resolves to the animation frame's time.
 const fromAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
+// The first animation frame is asked for as the opening begins, not once it
+// is done: the display's next refresh may come while the opening runs, and
+// a frame asked for after it waits for the one after. opened() resolves
+// inside the first animation frame that comes once the opening is over: the
+// one asked for, unless it came while the opening waited for the font.
+function firstFrameAfterOpening() {
+  let opening = true;
+  const asked = new Promise((resolve) => requestAnimationFrame((time) => resolve(opening ? null : time)));
+  return {
+    async opened() {
+      opening = false;
+      return (await asked) ?? fromAnimationFrame();
+    },
+  };
+}
+
 // The page's one line about the game, and the state tests and styles can read.
 function say(status, state, line) {
   document.documentElement.dataset.game = state;
@@ -449,6 +465,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
         say(status, "failed", `Quimbleroo cannot start: a ${width} x ${height} screen is too small to play on.`);
         return -1;
       }
+      const firstFrame = firstFrameAfterOpening();
       context = canvas.getContext?.("2d", { alpha: false }) ?? null;
       if (!context) {
         say(status, "failed", "Quimbleroo cannot start: this browser cannot draw on a 2D canvas.");
@@ -463,7 +480,7 @@ function createKit({ canvas, status, hint = null, scene = null, readFile, font }
       applyMute();
       side = gameSide;
       input = createInput(document, { onPress: (pressedWith) => showHint(hint, pressedWith), side });
-      frameTime = await fromAnimationFrame();
+      frameTime = await firstFrame.opened();
       say(status, "running", "");
       return 0;
     },

@@ -37,11 +37,23 @@ const harness = `<!doctype html>
       setTimeout(() => (window.inAnimationFrame = false));
       callback(time);
     });
+  // The font's bytes, held until that many animation frames after the kit
+  // is opened (?fontAfterFrames=N): a font slower to come than the first frame.
+  let started;
+  const starting = new Promise((resolve) => (started = resolve));
+  async function fontAfterFrames(frames) {
+    const bytes = await fetch("font/quimbleroo.woff").then((response) => response.arrayBuffer());
+    if (frames === 0) return bytes;
+    await starting;
+    for (let i = 0; i < frames; i += 1) await new Promise(request);
+    await new Promise((resolve) => setTimeout(resolve)); // in a task of its own, as a fetch ends
+    return bytes;
+  }
   const kit = quimblerooKit.createKit({
     canvas: document.getElementById("screen"),
     status: document.getElementById("status"),
     scene: document.getElementById("scene"),
-    font: fetch("font/quimbleroo.woff").then((response) => response.arrayBuffer()),
+    font: fontAfterFrames(Number(new URLSearchParams(location.search).get("fontAfterFrames") ?? 0)),
   });
   window.kit = kit;
   const loaded = new Promise((resolve) => (window.Module = { kit, probeReady: resolve }));
@@ -49,7 +61,11 @@ const harness = `<!doctype html>
     Module.ccall("probe_" + name, "number", args.map((arg) => (typeof arg === "string" ? "string" : "number")), args, {
       async: true,
     });
-  window.opened = loaded.then(() => probe("start", 300, 100));
+  window.opened = loaded.then(() => {
+    const opening = probe("start", 300, 100);
+    started();
+    return opening;
+  });
   window.openedInAnimationFrame = window.opened.then(() => window.inAnimationFrame);
 </script>
 <script src="kit_probe.js"></script>`;
@@ -79,8 +95,8 @@ after(async () => {
   await site?.remove();
 });
 
-async function openHarness(options) {
-  const page = await openPage(browser, `${server.url}kit-harness.html`, options);
+async function openHarness({ query = "", ...options } = {}) {
+  const page = await openPage(browser, `${server.url}kit-harness.html${query}`, options);
   assert.equal(await page.evaluate(() => window.opened), 0);
   return page;
 }
@@ -302,9 +318,17 @@ test("the message pump holds the game while the page is away, and lets it go on 
 
 // The first frame after the start, and after a return, is drawn where the
 // browser paints it before the game draws the next: in an animation frame
-// (the return is in the test above).
-test("the game's first frame is drawn in an animation frame, so that it is shown", async () =>
-  assert.equal(await shared.evaluate(() => window.openedInAnimationFrame), true));
+// (the return is in the test above). The kit asks for that frame as it
+// starts to open; a font that comes only after it has passed must not have
+// the game draw outside the next one.
+describe("the game's first frame is drawn in an animation frame, so that it is shown", () => {
+  test("with the font in before the frame", async () =>
+    assert.equal(await shared.evaluate(() => window.openedInAnimationFrame), true));
+  test("with the font in three frames after", () =>
+    withKit(async (page) => assert.equal(await page.evaluate(() => window.openedInAnimationFrame), true), {
+      query: "?fontAfterFrames=3",
+    }));
+});
 
 test("frames are let through at 60 a second by the clock, never before their tick", () =>
   withKit(async (page) => {
