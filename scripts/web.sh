@@ -30,11 +30,16 @@ cmake --build "$out" --target quimbleroo
 mkdir -p "$site/font" "$site/voice" "$site/icons"
 node scripts/page-style-hash.cjs platform/web/index.html platform/web/boot.js
 cp platform/web/{index.html,manifest.webmanifest} "$site/"
-# The page's own scripts without their comments (the tree keeps them).
-for script in boot.js kit.js; do
-  node scripts/js-without-comments.cjs "platform/web/$script" "$site/$script"
-done
-cp "$out"/app/quimbleroo.{js,wasm} "$site/"
+# The page's own scripts without their comments (the tree keeps them). The
+# kit goes into the site at the head of the game's script, whose code calls
+# it once it runs: a script of its own, one more before the first frame,
+# held that frame back 3 to 5 ms in Chromium. $out/kit.js keeps it apart for
+# the kit's own tests.
+node scripts/js-without-comments.cjs platform/web/boot.js "$site/boot.js"
+node scripts/js-without-comments.cjs platform/web/kit.js "$out/kit.js"
+{ cat "$out/kit.js"; echo; cat "$out/app/quimbleroo.js"; } >"$site/quimbleroo.js"
+cp "$out/app/quimbleroo.wasm" "$site/"
+rm -f "$site/kit.js" # an older build's
 cp voice/heya.mp3 voice/hoouuuuuuuu.mp3 "$site/voice/"
 cp "$icons/32x32/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-32.png"
 cp "$icons/256x256/apps/io.github.quimbleroo.Quimbleroo.png" "$site/icons/icon-256.png"

@@ -1,10 +1,10 @@
 // The page's one script, a classic one in its head that nothing waits for
-// (async): it runs the others, the kit (kit.js) and then the compiled game
-// (quimbleroo.js), which it hands its kit, its code and its font as Module.
-// So it is in place before anything that can fail loads, and needs none of
-// it: any failure before the game runs is said on the page. The page
-// preloads the two scripts; the game's code and font are asked for as this
-// one runs. What the title's first frame does not need waits until that
+// (async): it runs the game's script, quimbleroo.js (the kit, kit.js, and
+// then the compiled game, which scripts/web.sh puts in one file), and hands
+// the game its kit, its code and its font as Module. So it is in place
+// before anything that can fail loads, and needs none of it: any failure
+// before the game runs is said on the page. The page preloads the game's
+// script; the game's code and font are asked for as this one runs. What the title's first frame does not need waits until that
 // frame is shown.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
@@ -42,7 +42,8 @@
   });
 
   // The first failure is the one the page says: whatever follows from it
-  // (the game's script finding no kit, say) would only hide the cause.
+  // (the game's start failing on a script that did not run, say) would only
+  // hide the cause.
   function failed(why) {
     if (page.dataset.game === "failed") return;
     page.dataset.game = "failed";
@@ -123,7 +124,8 @@
   font.catch(() => {});
 
   function createKit() {
-    if (!globalThis.quimblerooKit) throw new Error(`its file kit.js did not run. ${WHAT_TO_DO}`);
+    // A game's script without the kit at its head is another build's.
+    if (!globalThis.quimblerooKit) throw new Error(`its file quimbleroo.js is not the one this page needs. ${WHAT_TO_DO}`);
     return globalThis.quimblerooKit.createKit({
       canvas: document.getElementById("screen"),
       status: document.getElementById("status"),
@@ -145,8 +147,8 @@
     quit(status, thrown) {
       if (thrown?.name !== "ExitStatus") throw thrown;
     },
-    // Called as quimbleroo.js runs, once kit.js has; the kit is made on
-    // the page's elements once they are there.
+    // Called as quimbleroo.js runs, once the kit at its head has; the kit
+    // is made on the page's elements once they are there.
     instantiateWasm(imports, receive) {
       gameScriptRan = true;
       parsed.then(() => {
@@ -165,19 +167,14 @@
     },
   };
 
-  // The page's scripts, in this order (they come in parallel, preloaded).
-  // One that cannot be had fails on its element.
-  for (const name of ["kit.js", "quimbleroo.js"]) {
-    const script = document.createElement("script");
-    script.src = name;
-    script.async = false;
-    script.addEventListener("error", () => failed(`its file ${name} did not load. ${WHAT_TO_DO}`));
-    document.head.append(script);
-    if (name !== "quimbleroo.js") continue;
-    script.addEventListener("load", () => {
-      if (!gameScriptRan) failed(`its file ${name} did not run. ${WHAT_TO_DO}`);
-    });
-  }
+  // The game's script (it comes preloaded). If it cannot be had, it fails on
+  // its element.
+  const gameScript = Object.assign(document.createElement("script"), { src: "quimbleroo.js" });
+  gameScript.addEventListener("error", () => failed(`its file quimbleroo.js did not load. ${WHAT_TO_DO}`));
+  gameScript.addEventListener("load", () => {
+    if (!gameScriptRan) failed(`its file quimbleroo.js did not run. ${WHAT_TO_DO}`);
+  });
+  document.head.append(gameScript);
 
   // --- What only a web server's page has: installing, and offline play
   // through the service worker, which copies the whole site. Both wait until

@@ -11,7 +11,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { launchBrowser, openPage } from "./lib/browser.js";
-import { copySite, requireSite, serveSite } from "./lib/site.js";
+import { copySite, kitScript, requireSite, serveSite } from "./lib/site.js";
 
 // QUIMBLEROO_WEB_KIT_PROBE points the tests at another build of the probe.
 const repoRoot = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -81,6 +81,7 @@ before(async () => {
   }
   site = await copySite({
     "kit-harness.html": harness,
+    "kit.js": await readFile(kitScript),
     "kit_probe.js": await readFile(join(probeDir, "kit_probe.js")),
     "kit_probe.wasm": await readFile(join(probeDir, "kit_probe.wasm")),
   });

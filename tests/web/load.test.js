@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 import { cannot, openGame, openPage, serveAndLaunch, withGame } from "./lib/browser.js";
 import { chargeFor, leaveTitle, mouseButtons, played, waitForScene, waitForVoicesDecoded } from "./lib/game.js";
-import { copySite, requireSite, serveSite, siteDir } from "./lib/site.js";
+import { copySite, kitScript, requireSite, serveSite, siteDir } from "./lib/site.js";
 
 // What a host would send that trusts the page no more than its own files
 // and its one inline style, which it names by the hash of the site's page.
@@ -22,6 +22,12 @@ async function strictPolicy() {
 }
 
 const shared = serveAndLaunch();
+
+async function gameScriptWithoutKit() {
+  requireSite();
+  const [kit, game] = await Promise.all([readFile(kitScript, "utf8"), readFile(join(siteDir, "quimbleroo.js"), "utf8")]);
+  return game.slice(kit.length + 1);
+}
 
 // The zip unpacked, as a player has it, for the length of `body`: its page
 // opened from its folder as a file, or served.
@@ -173,10 +179,15 @@ describe("a failure before the game runs says so on the page, and what to do", (
       changes: { "quimbleroo.wasm": null, "carried/quimbleroo.wasm.js": null },
       says: /code did not load/,
     },
-    { name: "the kit missing", changes: { "kit.js": null }, says: /kit\.js did not load/ },
     { name: "the game's script missing", changes: { "quimbleroo.js": null }, says: /quimbleroo\.js did not load/ },
-    { name: "the kit broken", changes: { "kit.js": "this is no script" }, says: /kit\.js did not run/ },
     { name: "the game's script broken", changes: { "quimbleroo.js": "this is no script" }, says: /quimbleroo\.js did not run/ },
+    // The compiled game's script without the kit at its head, as a host
+    // that mixes builds could serve it.
+    {
+      name: "the game's script of another build",
+      changes: async () => ({ "quimbleroo.js": await gameScriptWithoutKit() }),
+      says: /quimbleroo\.js is not the one this page needs/,
+    },
   ];
   const froms = {
     "from a web server": { open: (copy, server) => server.url, todo: /Reload the page/ },
@@ -184,8 +195,8 @@ describe("a failure before the game runs says so on the page, and what to do", (
   };
   for (const [from, { open, todo }] of Object.entries(froms)) {
     for (const { name, changes, says } of cases) {
-      test(`${name}, ${from}`, () =>
-        withCopy(changes, async (copy) => {
+      test(`${name}, ${from}`, async () =>
+        withCopy(typeof changes === "function" ? await changes() : changes, async (copy) => {
           const server = await serveSite(copy.dir);
           try {
             const page = await openGame(shared.browser, open(copy, server), { until: "failed" });

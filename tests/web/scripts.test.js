@@ -7,13 +7,14 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { after, describe, test } from "node:test";
-import { requireSite, siteDir } from "./lib/site.js";
+import { kitScript, requireSite, siteDir } from "./lib/site.js";
 
 const acorn = createRequire(import.meta.url)("acorn");
 const repoRoot = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -60,10 +61,10 @@ describe("a comment's marks that are no comment stay", () => {
 
 test("the site's boot.js and kit.js are the tree's, token for token, without a comment", async () => {
   requireSite();
-  for (const name of ["boot.js", "kit.js"]) {
+  for (const [name, built] of [["boot.js", join(siteDir, "boot.js")], ["kit.js", kitScript]]) {
     const [tree, site] = await Promise.all([
       readFile(join(repoRoot, "platform", "web", name), "utf8"),
-      readFile(join(siteDir, name), "utf8"),
+      readFile(built, "utf8"),
     ]);
     const comments = [];
     acorn.parse(site, { ecmaVersion: "latest", onComment: comments });
@@ -71,4 +72,13 @@ test("the site's boot.js and kit.js are the tree's, token for token, without a c
     assert.deepEqual(tokens(site), tokens(tree), `${name} in the site is not the tree's`);
     assert.ok(site.length < tree.length * 0.8, `${name}: ${site.length} of ${tree.length} bytes`);
   }
+});
+
+// The kit has no file of its own in the site: the game's script carries it.
+test("the site's game script starts with the kit", async () => {
+  requireSite();
+  const [kit, game] = await Promise.all([readFile(kitScript, "utf8"), readFile(join(siteDir, "quimbleroo.js"), "utf8")]);
+  assert.ok(game.startsWith(`${kit}\n`), "quimbleroo.js does not start with kit.js");
+  assert.ok(game.length > kit.length + 1000, "quimbleroo.js holds no more than the kit");
+  assert.equal(existsSync(join(siteDir, "kit.js")), false, "the site has a kit.js of its own");
 });

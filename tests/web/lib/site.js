@@ -22,6 +22,9 @@ const repoRoot = resolve(fileURLToPath(new URL("../../..", import.meta.url)));
 // (what players unpack and portals take) is made beside it.
 export const siteDir = resolve(process.env.QUIMBLEROO_WEB_SITE ?? join(repoRoot, "build-web", "site"));
 const siteZip = join(siteDir, "..", "quimbleroo-web.zip");
+// The kit's script as the site's game script starts with it, kept apart
+// for the kit's own tests.
+export const kitScript = join(siteDir, "..", "kit.js");
 
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
