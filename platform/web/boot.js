@@ -4,8 +4,8 @@
 // the game its kit, its code and its font as Module. So it is in place
 // before anything that can fail loads, and needs none of it: any failure
 // before the game runs is said on the page. The page preloads the game's
-// script; the game's code and font are asked for as this one runs. What the title's first frame does not need waits until that
-// frame is shown.
+// script; the game's code and font are asked for as this one runs. What
+// the title's first frame does not need waits until that frame is shown.
 //
 // A page opened from a file (file://: the zip unpacked, index.html
 // double-clicked) may fetch nothing and run no module. There the files the
