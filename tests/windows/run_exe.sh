@@ -4,7 +4,10 @@
 # on $DISPLAY, with what it plays recorded to $SDL_DISKAUDIOFILE (where the
 # desktop program writes its sound in the tests) and its exit status passed
 # on. Wine plays through PulseAudio, to a null sink of a server of its own,
-# whose monitor is recorded raw (s16le, 44.1 kHz, stereo).
+# whose monitor is recorded raw (s16le, 44.1 kHz, stereo). The server shares
+# no memory with its clients: with shared memory, handing the game's blocks
+# on to the recorder takes a fallback that PulseAudio logs as a bug of its
+# own on every run, and such a server once aborted under the game.
 # Set by tests/windows/CMakeLists.txt: WINDOWS_EXE, WINE_TEMPLATE (the warm
 # prefix, make_prefix.sh) and WINE_RUNS (where the copies go).
 # Arguments, if any, are another exe and its own arguments, run in the exe's
@@ -61,7 +64,7 @@ done
 if [[ ${NO_SOUND_SERVER:-} != 1 ]]; then
   mkdir -p "$run/pulse"
   export PULSE_RUNTIME_PATH=$run/pulse PULSE_STATE_PATH=$run/pulse PULSE_SERVER=unix:$run/pulse/socket
-  pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n \
+  pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes -n \
     --load="module-null-sink sink_name=game rate=44100 channels=2" \
     --load="module-native-protocol-unix socket=$run/pulse/socket auth-anonymous=1" \
     --log-target=stderr --log-level=error </dev/null >/dev/null 2>"$run/pulse.log" &
@@ -106,4 +109,11 @@ wine "${@:-$exe}" </dev/null &
 wine_pid=$!
 wait "$wine_pid" || status=$?
 wine_pid=
+# A sound server that ended under the game leaves the game's sound unchecked:
+# what the server said of it is the test's best clue.
+if [[ -n $pulse_pid ]] && ! kill -0 "$pulse_pid" 2>/dev/null; then
+  echo "run_exe.sh: the sound server ended while the game ran; its log:" >&2
+  cat "$run/pulse.log" >&2
+  pulse_pid=
+fi
 exit "$status"

@@ -94,6 +94,7 @@ export async function startSoundServer() {
       "--daemonize=no",
       "--use-pid-file=no",
       "--exit-idle-time=-1",
+      "--disable-shm=yes", // as tests/windows/run_exe.sh says
       "--log-target=stderr",
       "-n", // none of the machine's own configuration
       "--load=module-null-sink sink_name=nowhere",
